@@ -1,0 +1,126 @@
+#include "objects/Save.h"
+
+#include "dfc/Error.h"
+#include "dfc/Time.h"
+#include "objects/FolderTree.h"
+#include "objects/ObjectStore.h"
+#include "security/AclPolicy.h"
+#include "session/SessionCore.h"
+#include "storage/Connection.h"
+
+namespace docbase {
+namespace {
+
+void prepareSysObject(SessionCore& core, ObjectState& work) {
+  Connection& db = core.db();
+  const std::string now = DFCLib::Time::now().toIso();
+  if (work.isNew) {
+    work.put("r_creation_date", now);
+    work.put("r_object_type", work.type->name());
+    if (work.get("owner_name").empty()) work.put("owner_name", core.user());
+  }
+  work.put("r_modify_date", now);
+  work.put("r_modifier", core.user());
+
+  if (work.type->isFolder()) {
+    folders::placeFolder(db, work);
+  } else {
+    folders::checkLinks(db, work);
+  }
+  const auto& parents = work.all("i_folder_id");
+  if (work.get("acl_name").empty() && !parents.empty()) {
+    // A new object without an ACL of its own takes its folder's.
+    const auto rows = db.query("SELECT acl_domain, acl_name FROM dm_sysobject_s WHERE r_object_id = ?", {parents[0]});
+    if (!rows.empty()) {
+      work.put("acl_domain", rows[0][0].value_or(""));
+      work.put("acl_name", rows[0][1].value_or(""));
+    }
+  }
+  const std::string aclName = work.get("acl_name");
+  const std::string aclDomain = work.get("acl_domain");
+  const bool aclChanged = aclName != work.stored.aclName || aclDomain != work.stored.aclDomain;
+  if (!aclName.empty() && aclChanged && !acls::aclId(db, aclDomain, aclName)) {
+    throw DFCLib::Error("ACL '" + aclName + "' does not exist in domain '" + aclDomain + "' (object " + work.id + ")");
+  }
+  acls::applyPendingChanges(db, core.types(), work, core.user());
+  if (work.newContent) work.put("r_content_size", std::to_string(work.newContent->size()));
+}
+
+void checkUnique(Connection& db, const ObjectState& work, const char* table, const char* attr, const char* what) {
+  const std::string value = work.get(attr);
+  if (value.empty()) throw DFCLib::Error(std::string(what) + " " + work.id + " needs a " + attr);
+  const auto holder = db.scalar(std::string("SELECT r_object_id FROM ") + table + " WHERE " + attr +
+                                    " = ? AND r_object_id <> ?",
+                                {value, work.id});
+  if (holder) throw DFCLib::Error(std::string(what) + " '" + value + "' already exists (" + *holder + ")");
+}
+
+}  // namespace
+
+void saveObject(SessionCore& core, ObjectState& state) {
+  Connection& db = core.db();
+  ObjectState work = state;
+  TransactionScope txn(db);
+  if (work.type->isSysObject()) {
+    prepareSysObject(core, work);
+  } else if (work.type->isA("dm_acl")) {
+    if (work.get("object_name").empty()) throw DFCLib::Error("ACL " + work.id + " needs a name");
+    if (work.get("owner_name").empty()) work.put("owner_name", core.user());
+    const auto holder = acls::aclId(db, work.get("owner_name"), work.get("object_name"));
+    if (holder && *holder != work.id) {
+      throw DFCLib::Error("ACL '" + work.get("object_name") + "' already exists in domain '" +
+                          work.get("owner_name") + "'");
+    }
+  } else if (work.type->isA("dm_group")) {
+    checkUnique(db, work, "dm_group_s", "group_name", "group");
+  } else if (work.type->isA("dm_user")) {
+    checkUnique(db, work, "dm_user_s", "user_name", "user");
+    if (work.get("user_os_name").empty()) work.put("user_os_name", work.get("user_name"));
+  }
+  store::write(db, work);
+  if (work.newContent) {
+    db.execute("DELETE FROM dmr_content WHERE parent_id = ?", {work.id});
+    db.execute("INSERT INTO dmr_content (parent_id, full_format, content) VALUES (?, ?, ?)",
+               {work.id, work.get("a_content_type"), *work.newContent});
+  }
+  if (work.type->isSysObject()) {
+    if (work.type->isFolder() && !work.isNew &&
+        (work.get("object_name") != work.stored.name || work.all("i_folder_id") != work.stored.folderIds)) {
+      folders::refreshDescendants(db, core.types(), work.id);
+    }
+    if (work.get("acl_name") != work.stored.aclName || work.get("acl_domain") != work.stored.aclDomain) {
+      acls::dropIfOrphan(db, work.stored.aclDomain, work.stored.aclName);
+    }
+  }
+  txn.commit();
+
+  work.isNew = false;
+  work.aclChanges.clear();
+  work.newContent.reset();
+  if (work.type->isSysObject()) {
+    work.stored = {work.get("object_name"), work.get("acl_domain"), work.get("acl_name"), work.all("i_folder_id")};
+  }
+  state = std::move(work);
+}
+
+void deleteObject(SessionCore& core, std::string_view id) {
+  Connection& db = core.db();
+  TransactionScope txn(db);
+  const auto state = store::load(db, core.types(), id);
+  if (!state) throw DFCLib::Error("object " + std::string(id) + " does not exist");
+  if (state->type->isFolder() && !folders::children(db, id).empty()) {
+    throw DFCLib::Error("folder '" + state->get("object_name") + "' (" + std::string(id) + ") is not empty");
+  }
+  if (state->type->isA("dm_acl") && acls::usersOf(db, state->get("owner_name"), state->get("object_name"), "") > 0) {
+    throw DFCLib::Error("ACL '" + state->get("object_name") + "' is still in use");
+  }
+  store::remove(db, id);
+  if (state->type->isSysObject()) acls::dropIfOrphan(db, state->get("acl_domain"), state->get("acl_name"));
+  txn.commit();
+}
+
+std::string loadContent(SessionCore& core, std::string_view id) {
+  return core.db().scalar("SELECT content FROM dmr_content WHERE parent_id = ?", {std::string(id)}).value_or("");
+}
+
+}  // namespace docbase

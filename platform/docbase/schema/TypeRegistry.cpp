@@ -1,0 +1,203 @@
+#include "schema/TypeRegistry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "dfc/Error.h"
+#include "schema/ObjectIds.h"
+#include "storage/Connection.h"
+
+namespace docbase {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 27;  // leaves room for the "_s"/"_r" table suffix in 32
+
+std::string defaultValueSql(AttrKind kind) {
+  switch (kind) {
+    case AttrKind::Boolean:
+    case AttrKind::Integer:
+    case AttrKind::Double:
+      return "0";
+    case AttrKind::Id:
+      return "'0000000000000000'";
+    case AttrKind::String:
+      return "''";
+    case AttrKind::Time:
+      return "NULL";
+  }
+  return "NULL";
+}
+
+}  // namespace
+
+bool TypeRegistry::isIdentifier(std::string_view name) {
+  if (name.empty() || name.size() > 40) return false;
+  if (!(std::islower(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+  return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::islower(c) || std::isdigit(c) || c == '_';
+  });
+}
+
+void TypeRegistry::reload() {
+  const auto typeRows = db_.query("SELECT r_object_id, name, super_name FROM dm_type_s ORDER BY r_object_id");
+  const auto attrRows = db_.query(
+      "SELECT r_object_id, attr_name, attr_type, attr_length, attr_repeating FROM dm_type_r "
+      "WHERE attr_name IS NOT NULL ORDER BY r_object_id, i_position DESC");
+  std::map<std::string, std::vector<AttrDef>> attrsById;
+  for (const auto& row : attrRows) {
+    AttrDef def;
+    def.name = row[1].value_or("");
+    def.kind = kindFromCode(std::stoi(row[2].value_or("2"))).value_or(AttrKind::String);
+    def.length = std::stoi(row[3].value_or("0"));
+    def.repeating = row[4].value_or("0") == "1";
+    attrsById[row[0].value_or("")].push_back(std::move(def));
+  }
+  // Build supertypes before subtypes; the id order already puts them first but a pass loop
+  // keeps this independent of it.
+  std::vector<const SqlRow*> pending;
+  for (const auto& row : typeRows) pending.push_back(&row);
+  std::map<std::string, std::shared_ptr<const TypeInfo>, std::less<>> built;
+  bool progress = true;
+  while (!pending.empty() && progress) {
+    progress = false;
+    for (auto it = pending.begin(); it != pending.end();) {
+      const SqlRow& row = **it;
+      const std::string name = row[1].value_or("");
+      const std::string superName = row[2].value_or("");
+      std::shared_ptr<const TypeInfo> super;
+      if (!superName.empty()) {
+        const auto s = built.find(superName);
+        if (s == built.end()) {
+          ++it;
+          continue;
+        }
+        super = s->second;
+      }
+      // Keep the TypeInfo objects already handed out when nothing about them changed.
+      const auto old = types_.find(name);
+      if (old != types_.end() && old->second->superName() == superName) {
+        built[name] = old->second;
+      } else {
+        std::string tag = tagForBaseType(name);
+        if (tag.empty()) tag = super ? super->tag() : "00";
+        built[name] = std::make_shared<const TypeInfo>(name, super, attrsById[row[0].value_or("")], tag);
+      }
+      it = pending.erase(it);
+      progress = true;
+    }
+  }
+  types_ = std::move(built);
+}
+
+std::shared_ptr<const TypeInfo> TypeRegistry::find(std::string_view name) {
+  auto it = types_.find(name);
+  if (it != types_.end()) return it->second;
+  reload();
+  it = types_.find(name);
+  return it == types_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const TypeInfo> TypeRegistry::require(std::string_view name) {
+  auto type = find(name);
+  if (!type) throw DFCLib::Error("unknown type '" + std::string(name) + "'");
+  return type;
+}
+
+std::vector<std::shared_ptr<const TypeInfo>> TypeRegistry::all() const {
+  std::vector<std::shared_ptr<const TypeInfo>> result;
+  for (const auto& [name, type] : types_) result.push_back(type);
+  return result;
+}
+
+std::vector<std::shared_ptr<const TypeInfo>> TypeRegistry::subtypesOf(std::string_view name) const {
+  std::vector<std::shared_ptr<const TypeInfo>> result;
+  for (const auto& [typeName, type] : types_) {
+    if (type->isA(name)) result.push_back(type);
+  }
+  return result;
+}
+
+std::shared_ptr<const TypeInfo> TypeRegistry::createType(std::string_view name, std::string_view superName,
+                                                         const std::vector<AttrDef>& attrs) {
+  const std::string typeName(name);
+  if (!isIdentifier(name) || name.size() > kMaxNameLength) {
+    throw DFCLib::Error("invalid type name '" + typeName + "': use lower-case letters, digits and '_', at most " +
+                        std::to_string(kMaxNameLength) + " characters");
+  }
+  if (find(name)) throw DFCLib::Error("type '" + typeName + "' already exists");
+  std::shared_ptr<const TypeInfo> super;
+  if (!superName.empty()) super = require(superName);
+
+  std::set<std::string> seen;
+  if (super) {
+    for (const auto& a : super->allAttrs()) seen.insert(a.name);
+  }
+  for (const auto& a : attrs) {
+    if (!isIdentifier(a.name)) throw DFCLib::Error("invalid attribute name '" + a.name + "' in type '" + typeName + "'");
+    if (a.name == "r_object_id" || a.name == "i_position" || !seen.insert(a.name).second) {
+      throw DFCLib::Error("attribute '" + a.name + "' of type '" + typeName + "' is already defined");
+    }
+    if (a.kind == AttrKind::String && (a.length < 1 || a.length > 4000)) {
+      throw DFCLib::Error("attribute '" + a.name + "' of type '" + typeName + "' needs a string length from 1 to 4000");
+    }
+  }
+
+  TransactionScope txn(db_);
+  installTables(typeName, super.get(), attrs);
+  recordType(typeName, std::string(superName), attrs);
+  txn.commit();
+  return require(name);
+}
+
+}  // namespace docbase
+
+namespace docbase {
+
+void TypeRegistry::bootstrapTypeOfTypes(const std::vector<AttrDef>& attrs) {
+  TransactionScope txn(db_);
+  installTables("dm_type", nullptr, attrs);
+  recordType("dm_type", "", attrs);
+  txn.commit();
+  reload();
+}
+
+void TypeRegistry::installTables(const std::string& typeName, const TypeInfo* super, const std::vector<AttrDef>& attrs) {
+  const Dialect& dialect = db_.dialect();
+  std::string single = "CREATE TABLE " + dialect.quote(typeName + "_s") + " (r_object_id TEXT PRIMARY KEY REFERENCES ";
+  single += super ? dialect.quote(super->singleTable()) : std::string("dmi_object_type");
+  single += "(r_object_id) ON DELETE CASCADE";
+  std::string repeating = "CREATE TABLE " + dialect.quote(typeName + "_r") +
+                          " (r_object_id TEXT NOT NULL REFERENCES " + dialect.quote(typeName + "_s") +
+                          "(r_object_id) ON DELETE CASCADE, i_position INTEGER NOT NULL";
+  for (const auto& a : attrs) {
+    const std::string column = dialect.quote(a.name) + " " + std::string(dialect.columnType(a.kind));
+    if (a.repeating) {
+      repeating += ", " + column;
+    } else {
+      single += ", " + column;
+      if (a.kind != AttrKind::Time) single += " NOT NULL DEFAULT " + defaultValueSql(a.kind);
+    }
+  }
+  single += ")";
+  repeating += ", PRIMARY KEY (r_object_id, i_position))";
+  db_.executeScript(single);
+  db_.executeScript(repeating);
+}
+
+void TypeRegistry::recordType(const std::string& typeName, const std::string& superName,
+                              const std::vector<AttrDef>& attrs) {
+  const std::string id = allocateObjectId(db_, "03");
+  db_.execute("INSERT INTO dmi_object_type (r_object_id, r_object_type) VALUES (?, 'dm_type')", {id});
+  db_.execute("INSERT INTO dm_type_s (r_object_id, name, super_name) VALUES (?, ?, ?)", {id, typeName, superName});
+  std::int64_t position = -1;
+  for (const auto& a : attrs) {
+    db_.execute(
+        "INSERT INTO dm_type_r (r_object_id, i_position, attr_name, attr_type, attr_length, attr_repeating) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {id, position--, a.name, static_cast<std::int64_t>(a.kind), static_cast<std::int64_t>(a.length),
+         static_cast<std::int64_t>(a.repeating ? 1 : 0)});
+  }
+}
+
+}  // namespace docbase

@@ -1,0 +1,48 @@
+// The types of one docbase as one session sees them: loaded from the dm_type tables and refreshed
+// when a name is missing (another session may have created it). Owned by the engine session.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schema/TypeInfo.h"
+
+namespace docbase {
+
+class Connection;
+
+class TypeRegistry {
+ public:
+  explicit TypeRegistry(Connection& db) : db_(db) {}
+
+  void reload();
+  // None when the docbase has no such type (after a reload).
+  std::shared_ptr<const TypeInfo> find(std::string_view name);
+  // Throws DFCLib::Error "unknown type".
+  std::shared_ptr<const TypeInfo> require(std::string_view name);
+  std::vector<std::shared_ptr<const TypeInfo>> all() const;
+  // Every loaded type that is the named one or lies below it.
+  std::vector<std::shared_ptr<const TypeInfo>> subtypesOf(std::string_view name) const;
+
+  // Creates the type's tables and its dm_type object. The caller holds the write transaction.
+  // Throws on a bad or taken name, an unknown supertype, or an attribute that clashes.
+  std::shared_ptr<const TypeInfo> createType(std::string_view name, std::string_view superName,
+                                             const std::vector<AttrDef>& attrs);
+
+  // Makes the tables of dm_type itself, which describes every type including its own.
+  void bootstrapTypeOfTypes(const std::vector<AttrDef>& attrs);
+
+  static bool isIdentifier(std::string_view name);
+
+ private:
+  void installTables(const std::string& typeName, const TypeInfo* super, const std::vector<AttrDef>& attrs);
+  void recordType(const std::string& typeName, const std::string& superName, const std::vector<AttrDef>& attrs);
+
+  Connection& db_;
+  std::map<std::string, std::shared_ptr<const TypeInfo>, std::less<>> types_;
+};
+
+}  // namespace docbase

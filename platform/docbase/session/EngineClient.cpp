@@ -1,0 +1,215 @@
+// The engine's client factory, local client, copy operation and format recogniser, and the
+// docbase directory.
+#include <sodium.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "Engine.h"
+#include "dfc/Error.h"
+#include "dfc/Factories.h"
+#include "schema/Schema.h"
+#include "security/Accounts.h"
+#include "session/DeepCopy.h"
+#include "session/EngineSession.h"
+#include "dql/DqlQuery.h"
+
+namespace docbase {
+namespace {
+
+int& busyTimeout() {
+  static int ms = 10000;
+  return ms;
+}
+
+std::string newTicket() {
+  if (sodium_init() < 0) throw DFCLib::Error("the random number library could not start");
+  unsigned char bytes[16];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return std::string("DM_TICKET=") + hex;
+}
+
+class EngineLocalClient final : public DFCLib::LocalClient {
+ public:
+  std::vector<std::string> docbaseNames() const override { return listDocbases(); }
+
+  std::shared_ptr<DFCLib::Session> newSession(std::string_view docbase, const DFCLib::LoginInfo& login) override {
+    const auto file = docbaseFile(docbase);
+    if (!std::filesystem::exists(file)) {
+      throw DFCLib::Error("docbase '" + std::string(docbase) + "' does not exist (looked for " + file.string() + ")");
+    }
+    auto db = openSqlite(file.string(), {.create = false, .busyTimeoutMs = busyTimeout()});
+    checkLayout(*db, file.string());
+    const Account account = authenticate(*db, docbase, login.getUser(), login.getPassword());
+    auto core = std::make_shared<SessionCore>(std::move(db), std::string(docbase), account.userName,
+                                              account.superuser, newTicket());
+    auto session = std::make_shared<EngineSession>(std::move(core));
+    std::lock_guard lock(mutex_);
+    sessions_[session->loginTicket()] = session;
+    return session;
+  }
+
+  std::shared_ptr<DFCLib::Session> findSession(std::string_view loginTicket) override {
+    std::lock_guard lock(mutex_);
+    const auto it = sessions_.find(std::string(loginTicket));
+    if (it == sessions_.end()) throw DFCLib::Error("no session is known by the login ticket given");
+    if (!it->second->isConnected()) {
+      sessions_.erase(it);
+      throw DFCLib::Error("the session of this login ticket has been disconnected");
+    }
+    return it->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<DFCLib::Session>> sessions_;
+};
+
+EngineLocalClient& localClient() {
+  static EngineLocalClient client;
+  return client;
+}
+
+class EngineCopyOperation final : public DFCLib::CopyOperation {
+ public:
+  explicit EngineCopyOperation(EngineSession& session) : core_(session.sharedCore()) {}
+  void setDestinationFolderId(const DFCLib::Id& folderId) override { destination_ = folderId; }
+  void add(const DFCLib::SysObject& source) override { sources_.push_back(source.objectId().text()); }
+  std::vector<DFCLib::Id> execute() override {
+    if (destination_.isNull()) throw DFCLib::Error("the copy operation has no destination folder");
+    if (sources_.empty()) throw DFCLib::Error("the copy operation has nothing to copy");
+    TransactionScope txn(core_->db());
+    std::vector<DFCLib::Id> copies;
+    for (const auto& source : sources_) copies.emplace_back(copyInto(*core_, source, destination_.text()));
+    txn.commit();
+    return copies;
+  }
+
+ private:
+  std::shared_ptr<SessionCore> core_;
+  DFCLib::Id destination_;
+  std::vector<std::string> sources_;
+};
+
+class EngineFormatRecognizer final : public DFCLib::FormatRecognizer {
+ public:
+  explicit EngineFormatRecognizer(std::string format) : format_(std::move(format)) {}
+  std::string getDefaultSuggestedFileFormat() const override { return format_; }
+
+ private:
+  std::string format_;
+};
+
+class EngineClientX final : public DFCLib::ClientX {
+ public:
+  DFCLib::LocalClient& getLocalClient() override { return localClient(); }
+  std::unique_ptr<DFCLib::Query> getQuery() override { return newDqlQuery(); }
+  std::unique_ptr<DFCLib::FormatRecognizer> getFormatRecognizer(DFCLib::Session& session, const std::string& localPath,
+                                                                std::string_view) override {
+    std::string extension = std::filesystem::path(localPath).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string format;
+    if (!extension.empty()) {
+      format = engineSession(session)
+                   .core()
+                   .db()
+                   .scalar("SELECT name FROM dm_format_s WHERE lower(dos_extension) = ? ORDER BY r_object_id",
+                           {extension})
+                   .value_or("");
+    }
+    return std::make_unique<EngineFormatRecognizer>(std::move(format));
+  }
+  std::unique_ptr<DFCLib::CopyOperation> getCopyOperation(DFCLib::Session& session) override {
+    return std::make_unique<EngineCopyOperation>(engineSession(session));
+  }
+};
+
+bool isDocbaseName(std::string_view name) {
+  return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '-';
+  });
+}
+
+void requireSuperuser(EngineSession& session, const char* what) {
+  if (!session.core().isSuperuser()) {
+    throw DFCLib::Error(std::string("only a superuser may ") + what + " (user '" + session.userName() + "')");
+  }
+}
+
+}  // namespace
+
+std::filesystem::path docbaseDirectory() {
+  if (const char* dir = std::getenv("TOLVANE_DOCBASES"); dir && *dir) return dir;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    return std::filesystem::path(xdg) / "tolvane" / "docbases";
+  }
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : ".") / ".local" / "share" / "tolvane" / "docbases";
+}
+
+std::filesystem::path docbaseFile(std::string_view name) {
+  if (!isDocbaseName(name)) {
+    throw DFCLib::Error("'" + std::string(name) + "' is not a docbase name: use letters, digits, '_' and '-'");
+  }
+  return docbaseDirectory() / (std::string(name) + ".docbase");
+}
+
+std::vector<std::string> listDocbases() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(docbaseDirectory(), ec)) {
+    if (entry.path().extension() == ".docbase" && isDocbaseName(entry.path().stem().string())) {
+      names.push_back(entry.path().stem().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void createDocbase(std::string_view name, std::string_view owner, std::string_view password) {
+  const auto file = docbaseFile(name);
+  if (std::filesystem::exists(file)) throw DFCLib::Error("docbase '" + std::string(name) + "' already exists");
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) throw DFCLib::Error("cannot create the docbase directory " + file.parent_path().string() + ": " + ec.message());
+  try {
+    auto db = openSqlite(file.string(), {.create = true, .busyTimeoutMs = busyTimeout()});
+    installDocbase(*db, name, owner, password);
+  } catch (...) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix, ec);
+    throw;
+  }
+}
+
+void registerEngine() {
+  DFCLib::setClientXFactory([] { return std::make_unique<EngineClientX>(); });
+}
+
+void createUser(DFCLib::Session& session, std::string_view userName, std::string_view password) {
+  auto& engine = engineSession(session);
+  requireSuperuser(engine, "create users");
+  TransactionScope txn(engine.core().db());
+  auto user = engine.newObject("dm_user");
+  user->setString("user_name", userName);
+  user->setString("user_os_name", userName);
+  user->save();
+  setPassword(engine.core().db(), userName, password);
+  txn.commit();
+}
+
+void setUserPassword(DFCLib::Session& session, std::string_view userName, std::string_view password) {
+  auto& engine = engineSession(session);
+  if (engine.userName() != userName) requireSuperuser(engine, "change another user's password");
+  setPassword(engine.core().db(), userName, password);
+}
+
+void setBusyTimeout(int milliseconds) { busyTimeout() = milliseconds; }
+
+}  // namespace docbase

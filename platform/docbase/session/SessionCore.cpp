@@ -1,0 +1,41 @@
+#include "session/SessionCore.h"
+
+#include "dfc/Error.h"
+
+namespace docbase {
+
+SessionCore::SessionCore(std::unique_ptr<Connection> db, std::string docbase, std::string user, bool superuser,
+                         std::string ticket)
+    : db_(std::move(db)),
+      types_(std::make_unique<TypeRegistry>(*db_)),
+      docbase_(std::move(docbase)),
+      user_(std::move(user)),
+      superuser_(superuser),
+      ticket_(std::move(ticket)) {
+  types_->reload();
+}
+
+Connection& SessionCore::db() {
+  if (!db_) throw DFCLib::Error("the session on docbase '" + docbase_ + "' is disconnected");
+  return *db_;
+}
+
+TypeRegistry& SessionCore::types() {
+  db();
+  return *types_;
+}
+
+void SessionCore::disconnect() {
+  if (!db_) return;
+  while (db_->transactionDepth() > 0) {
+    try {
+      db_->rollback();
+    } catch (const DFCLib::Error&) {
+      break;
+    }
+  }
+  types_.reset();
+  db_.reset();
+}
+
+}  // namespace docbase

@@ -1,0 +1,39 @@
+// The engine side of one logged-in session: its own connection to the docbase store, its view of
+// the types, and who is logged in. Shared by the client session and every object fetched through it,
+// so that an object outliving its session fails cleanly instead of touching a closed store.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "schema/TypeRegistry.h"
+#include "storage/Connection.h"
+
+namespace docbase {
+
+class SessionCore {
+ public:
+  SessionCore(std::unique_ptr<Connection> db, std::string docbase, std::string user, bool superuser,
+              std::string ticket);
+
+  // Throws DFCLib::Error once the session is disconnected.
+  Connection& db();
+  TypeRegistry& types();
+  const std::string& docbase() const { return docbase_; }
+  const std::string& user() const { return user_; }
+  const std::string& ticket() const { return ticket_; }
+  bool isSuperuser() const { return superuser_; }
+  bool isConnected() const { return db_ != nullptr; }
+  // Rolls back an open transaction and closes the store connection.
+  void disconnect();
+
+ private:
+  std::unique_ptr<Connection> db_;
+  std::unique_ptr<TypeRegistry> types_;
+  std::string docbase_;
+  std::string user_;
+  bool superuser_;
+  std::string ticket_;
+};
+
+}  // namespace docbase

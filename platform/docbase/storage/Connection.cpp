@@ -1,0 +1,54 @@
+#include "storage/Connection.h"
+
+#include <string>
+
+#include "dfc/Error.h"
+
+namespace docbase {
+
+int Connection::execute(std::string_view sql, const std::vector<SqlValue>& params) {
+  if (!tryExecute(sql, params)) throw DFCLib::Error("constraint failed: " + std::string(sql));
+  return 1;
+}
+
+std::vector<SqlRow> Connection::query(std::string_view sql, std::initializer_list<SqlValue> params) {
+  return query(sql, std::vector<SqlValue>(params));
+}
+
+std::optional<std::string> Connection::scalar(std::string_view sql, std::initializer_list<SqlValue> params) {
+  const auto rows = query(sql, std::vector<SqlValue>(params));
+  if (rows.empty() || rows.front().empty()) return std::nullopt;
+  return rows.front().front();
+}
+
+void Connection::begin() {
+  if (depth_ == 0) {
+    executeScript(dialect().beginWrite());
+  } else {
+    executeScript("SAVEPOINT sp" + std::to_string(depth_));
+  }
+  ++depth_;
+}
+
+void Connection::commit() {
+  if (depth_ == 0) throw DFCLib::Error("no transaction is open");
+  if (depth_ == 1) {
+    executeScript("COMMIT");
+  } else {
+    executeScript("RELEASE SAVEPOINT sp" + std::to_string(depth_ - 1));
+  }
+  --depth_;
+}
+
+void Connection::rollback() {
+  if (depth_ == 0) throw DFCLib::Error("no transaction is open");
+  --depth_;
+  if (depth_ == 0) {
+    executeScript("ROLLBACK");
+  } else {
+    const std::string name = "sp" + std::to_string(depth_);
+    executeScript("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
+  }
+}
+
+}  // namespace docbase

@@ -1,0 +1,75 @@
+// One connection to the SQL store of a docbase, owned by one engine session. Statements are
+// prepared once per text and cached. Transactions nest: the outermost is a real transaction,
+// inner ones are savepoints, so one failed save inside a user transaction undoes only itself.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/Dialect.h"
+#include "storage/SqlValue.h"
+
+namespace docbase {
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  virtual const Dialect& dialect() const = 0;
+
+  // Runs a statement; returns the number of rows it changed. Throws DFCLib::Error.
+  virtual int execute(std::string_view sql, std::initializer_list<SqlValue> params = {}) = 0;
+  int execute(std::string_view sql, const std::vector<SqlValue>& params);
+  // Like execute, but a unique or foreign-key constraint failure returns false instead of throwing.
+  virtual bool tryExecute(std::string_view sql, const std::vector<SqlValue>& params) = 0;
+  virtual std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params) = 0;
+  std::vector<SqlRow> query(std::string_view sql, std::initializer_list<SqlValue> params = {});
+  // The first column of the first row, if any row.
+  std::optional<std::string> scalar(std::string_view sql, std::initializer_list<SqlValue> params = {});
+  // Several statements without parameters (schema changes).
+  virtual void executeScript(std::string_view sql) = 0;
+
+  void begin();
+  void commit();
+  void rollback();
+  int transactionDepth() const noexcept { return depth_; }
+
+ private:
+  int depth_ = 0;
+};
+
+struct SqliteOptions {
+  bool create = false;        // create the file when missing (otherwise missing is an error)
+  int busyTimeoutMs = 10000;  // how long a writer waits for another one
+};
+
+std::unique_ptr<Connection> openSqlite(const std::string& path, const SqliteOptions& options);
+
+// Begins a (nested) transaction; rolls it back unless commit() was called.
+class TransactionScope {
+ public:
+  explicit TransactionScope(Connection& db) : db_(db) { db_.begin(); }
+  ~TransactionScope() {
+    if (!done_) {
+      try {
+        db_.rollback();
+      } catch (...) {  // a rollback that fails leaves the store as the failed statement left it
+      }
+    }
+  }
+  TransactionScope(const TransactionScope&) = delete;
+  TransactionScope& operator=(const TransactionScope&) = delete;
+  void commit() {
+    db_.commit();
+    done_ = true;
+  }
+
+ private:
+  Connection& db_;
+  bool done_ = false;
+};
+
+}  // namespace docbase

@@ -1,0 +1,30 @@
+// Every difference between the SQL stores the engine can run on, in one place. Owned by the
+// connection of that store; the rest of the engine asks it rather than spelling dialect SQL itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace docbase {
+
+enum class AttrKind;
+
+class Dialect {
+ public:
+  virtual ~Dialect() = default;
+  virtual std::string_view name() const = 0;
+  // The column type that holds an attribute of this kind.
+  virtual std::string_view columnType(AttrKind kind) const = 0;
+  virtual std::string_view blobType() const = 0;
+  // Opens a transaction that will write, taking the write lock up front so that two writers
+  // queue instead of deadlocking.
+  virtual std::string_view beginWrite() const = 0;
+  // Exact, byte-wise text comparison for ORDER BY and comparisons.
+  virtual std::string_view binaryCollation() const = 0;
+  // Quotes an identifier already checked to be a plain name.
+  std::string quote(std::string_view identifier) const { return "\"" + std::string(identifier) + "\""; }
+};
+
+const Dialect& sqliteDialect();
+
+}  // namespace docbase

@@ -1,0 +1,178 @@
+// The SQLite store: one sqlite3 handle in WAL mode with foreign keys on.
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "dfc/Error.h"
+#include "schema/AttrKind.h"
+#include "storage/Connection.h"
+
+namespace docbase {
+namespace {
+
+class SqliteDialect final : public Dialect {
+ public:
+  std::string_view name() const override { return "sqlite"; }
+  std::string_view columnType(AttrKind kind) const override {
+    switch (kind) {
+      case AttrKind::Boolean:
+      case AttrKind::Integer:
+        return "INTEGER";
+      case AttrKind::Double:
+        return "REAL";
+      case AttrKind::String:
+      case AttrKind::Id:
+      case AttrKind::Time:
+        return "TEXT";
+    }
+    return "TEXT";
+  }
+  std::string_view blobType() const override { return "BLOB"; }
+  std::string_view beginWrite() const override { return "BEGIN IMMEDIATE"; }
+  std::string_view binaryCollation() const override { return "BINARY"; }
+};
+
+class SqliteConnection final : public Connection {
+ public:
+  SqliteConnection(const std::string& path, const SqliteOptions& options) : path_(path) {
+    const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw DFCLib::Error("cannot open docbase file '" + path + "': " + why);
+    }
+    sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 1);
+    executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+  }
+
+  ~SqliteConnection() override {
+    statements_.clear();
+    sqlite3_close_v2(db_);
+  }
+
+  const Dialect& dialect() const override { return sqliteDialect(); }
+
+  int execute(std::string_view sql, std::initializer_list<SqlValue> params) override {
+    Prepared& st = prepare(sql);
+    bindAll(st, params.begin(), params.end());
+    const int rc = stepToEnd(st, sql);
+    if (rc != SQLITE_DONE) fail(sql);
+    return sqlite3_changes(db_);
+  }
+
+  bool tryExecute(std::string_view sql, const std::vector<SqlValue>& params) override {
+    Prepared& st = prepare(sql);
+    bindAll(st, params.begin(), params.end());
+    const int rc = stepToEnd(st, sql);
+    if (rc == SQLITE_DONE) return true;
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
+    fail(sql);
+  }
+
+  std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params) override {
+    Prepared& st = prepare(sql);
+    bindAll(st, params.begin(), params.end());
+    std::vector<SqlRow> rows;
+    const int columns = sqlite3_column_count(st.handle);
+    int rc;
+    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+      SqlRow row(static_cast<std::size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(st.handle, c) == SQLITE_NULL) continue;
+        const auto* text = static_cast<const char*>(sqlite3_column_blob(st.handle, c));
+        const int size = sqlite3_column_bytes(st.handle, c);
+        row[static_cast<std::size_t>(c)] = std::string(text ? text : "", static_cast<std::size_t>(size));
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_reset(st.handle);
+    if (rc != SQLITE_DONE) fail(sql);
+    return rows;
+  }
+
+  void executeScript(std::string_view sql) override {
+    char* error = nullptr;
+    const std::string text(sql);
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string why = error ? error : sqlite3_errmsg(db_);
+      sqlite3_free(error);
+      throw DFCLib::Error(describe(why, sql));
+    }
+  }
+
+ private:
+  struct Prepared {
+    sqlite3_stmt* handle = nullptr;
+    ~Prepared() { sqlite3_finalize(handle); }
+  };
+
+  Prepared& prepare(std::string_view sql) {
+    auto it = statements_.find(std::string(sql));
+    if (it != statements_.end()) {
+      sqlite3_reset(it->second->handle);
+      sqlite3_clear_bindings(it->second->handle);
+      return *it->second;
+    }
+    auto st = std::make_unique<Prepared>();
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st->handle,
+                           nullptr) != SQLITE_OK) {
+      fail(sql);
+    }
+    return *statements_.emplace(std::string(sql), std::move(st)).first->second;
+  }
+
+  template <class It>
+  void bindAll(Prepared& st, It first, It last) {
+    int index = 1;
+    for (It it = first; it != last; ++it, ++index) {
+      int rc = SQLITE_OK;
+      if (std::holds_alternative<std::monostate>(*it)) {
+        rc = sqlite3_bind_null(st.handle, index);
+      } else if (const auto* i = std::get_if<std::int64_t>(&*it)) {
+        rc = sqlite3_bind_int64(st.handle, index, *i);
+      } else if (const auto* d = std::get_if<double>(&*it)) {
+        rc = sqlite3_bind_double(st.handle, index, *d);
+      } else {
+        const auto& s = std::get<std::string>(*it);
+        rc = sqlite3_bind_text(st.handle, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      }
+      if (rc != SQLITE_OK) fail("binding parameter " + std::to_string(index));
+    }
+  }
+
+  int stepToEnd(Prepared& st, std::string_view) {
+    int rc;
+    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st.handle);
+    return rc;
+  }
+
+  std::string describe(const std::string& why, std::string_view sql) const {
+    if (why.find("database is locked") != std::string::npos || why.find("database is busy") != std::string::npos) {
+      return "docbase '" + path_ + "' is busy: another session holds it for writing";
+    }
+    return "docbase store error: " + why + " [" + std::string(sql.substr(0, 200)) + "]";
+  }
+
+  [[noreturn]] void fail(std::string_view sql) const { throw DFCLib::Error(describe(sqlite3_errmsg(db_), sql)); }
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, std::unique_ptr<Prepared>> statements_;
+};
+
+}  // namespace
+
+const Dialect& sqliteDialect() {
+  static const SqliteDialect dialect;
+  return dialect;
+}
+
+std::unique_ptr<Connection> openSqlite(const std::string& path, const SqliteOptions& options) {
+  return std::make_unique<SqliteConnection>(path, options);
+}
+
+}  // namespace docbase

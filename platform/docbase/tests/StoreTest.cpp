@@ -1,0 +1,169 @@
+// Objects in their tables: the _s/_r layout, supertype rows, transactions and reopening.
+#include <gtest/gtest.h>
+
+#include "DocbaseFixture.h"
+#include "Engine.h"
+#include "dfc/Error.h"
+#include "dfc/Factories.h"
+#include "session/EngineSession.h"
+#include "storage/Connection.h"
+
+namespace docbase::testing {
+namespace {
+
+class StoreTest : public DocbaseTest {
+ protected:
+  Connection& db() { return engineSession(*session_).core().db(); }
+  void makeCourseType() {
+    auto& types = engineSession(*session_).core().types();
+    types.createType("course_folder", "dm_folder",
+                     {{"titre", AttrKind::String, 100, false},
+                      {"officers", AttrKind::String, 32, true},
+                      {"codes", AttrKind::Integer, 0, true},
+                      {"due", AttrKind::Time, 0, false}});
+  }
+};
+
+TEST_F(StoreTest, RepeatingValuesOfUnevenLengthShareRowsCountingDown) {
+  makeCourseType();
+  auto course = makeFolder("/Courses/ABC-101", "course_folder");
+  course->appendString("officers", "anne");
+  course->appendString("officers", "marc");
+  course->appendString("officers", "zoe");
+  course->appendString("codes", "42");
+  course->save();
+
+  const auto rows = db().query(
+      "SELECT i_position, officers, codes FROM course_folder_r WHERE r_object_id = ? ORDER BY i_position DESC",
+      {course->objectId().text()});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (SqlRow{"-1", "anne", "42"}));
+  EXPECT_EQ(rows[1], (SqlRow{"-2", "marc", std::nullopt}));
+  EXPECT_EQ(rows[2], (SqlRow{"-3", "zoe", std::nullopt}));
+
+  auto again = session_->getObject(course->objectId());
+  EXPECT_EQ(again->getAllRepeatingStrings("officers", ", "), "anne, marc, zoe");
+  EXPECT_EQ(again->getValueCount("codes"), 1);
+  EXPECT_EQ(again->getString("codes"), "42");
+}
+
+TEST_F(StoreTest, AnObjectHasARowInTheSingleTableOfEveryTypeOfItsChain) {
+  makeCourseType();
+  auto course = makeFolder("/Courses/ABC-102", "course_folder");
+  const std::string id = course->objectId().text();
+  for (const char* table : {"dm_sysobject_s", "dm_folder_s", "course_folder_s"}) {
+    EXPECT_TRUE(db().scalar(std::string("SELECT 1 FROM ") + table + " WHERE r_object_id = ?", {id})) << table;
+  }
+  EXPECT_EQ(course->getString("r_object_type"), "course_folder");
+  EXPECT_EQ(id.substr(0, 2), "0b");
+}
+
+TEST_F(StoreTest, IdsOfOneTagSortInCreationOrder) {
+  auto first = makeFolder("/Ids/a");
+  auto second = makeFolder("/Ids/b");
+  auto third = makeFolder("/Ids/c");
+  EXPECT_LT(first->objectId().text(), second->objectId().text());
+  EXPECT_LT(second->objectId().text(), third->objectId().text());
+  EXPECT_TRUE(first->objectId().isValid());
+}
+
+TEST_F(StoreTest, ValuesAreCheckedAgainstTheAttributeKind) {
+  makeCourseType();
+  auto course = makeFolder("/Courses/ABC-103", "course_folder");
+  EXPECT_THROW(course->appendString("codes", "twelve"), DFCLib::Error);
+  EXPECT_THROW(course->setString("titre", std::string(101, 'x')), DFCLib::Error);
+  EXPECT_THROW(course->setString("no_such_attribute", "x"), DFCLib::Error);
+  EXPECT_THROW(course->setString("r_folder_path", "/elsewhere"), DFCLib::Error);
+  course->setTime("due", DFCLib::Time::parse("2004/05/01", "yyyy/mm/dd"));
+  course->save();
+  EXPECT_EQ(session_->getObject(course->objectId())->getString("due"), "2004-05-01 00:00:00");
+}
+
+TEST_F(StoreTest, AnAbortedTransactionLeavesNothing) {
+  const auto before = db().scalar("SELECT count(*) FROM dmi_object_type");
+  session_->beginTrans();
+  makeFolder("/Draft/Inner");
+  makeNamedAcl("DRAFT_ACL");
+  EXPECT_TRUE(session_->getObjectByPath("/Draft/Inner"));
+  session_->abortTrans();
+  EXPECT_FALSE(session_->getObjectByPath("/Draft/Inner"));
+  EXPECT_FALSE(session_->getObjectByPath("/Draft"));
+  EXPECT_THROW(session_->getACL(kOwner, "DRAFT_ACL"), DFCLib::Error);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM dmi_object_type"), before);
+}
+
+TEST_F(StoreTest, WorkInsideATransactionIsInvisibleToOtherSessionsUntilCommit) {
+  auto other = login();
+  session_->beginTrans();
+  makeFolder("/Shared/Pending");
+  EXPECT_FALSE(other->getObjectByPath("/Shared/Pending"));
+  session_->commitTrans();
+  EXPECT_TRUE(other->getObjectByPath("/Shared/Pending"));
+}
+
+TEST_F(StoreTest, AFailedSaveInsideATransactionUndoesOnlyItself) {
+  session_->beginTrans();
+  makeFolder("/Keep/One");
+  auto clash = session_->newObject("dm_folder");
+  auto* folder = dynamic_cast<DFCLib::Folder*>(clash.get());
+  folder->setObjectName("One");
+  folder->link("/Keep");
+  EXPECT_THROW(folder->save(), DFCLib::Error);
+  EXPECT_TRUE(folder->isNew());
+  session_->commitTrans();
+  EXPECT_TRUE(session_->getObjectByPath("/Keep/One"));
+}
+
+TEST_F(StoreTest, AReopenedDocbaseHoldsEverything) {
+  makeCourseType();
+  auto acl = makeNamedAcl("ACL_PROJET");
+  auto course = makeFolder("/Projet Cours/ABC-104", "course_folder");
+  course->setString("titre", "Électricité d'été");
+  course->appendString("officers", "anne");
+  course->setACL(*acl);
+  course->save();
+  auto group = session_->newObject("dm_group");
+  group->setString("group_name", "conception");
+  group->appendString("users_names", "anne");
+  group->save();
+  const std::string id = course->objectId().text();
+  session_->disconnect();
+  session_.reset();
+  client_.reset();
+
+  registerEngine();
+  client_ = DFCLib::newClientX();
+  session_ = login();
+  auto again = folderAt("/Projet Cours/ABC-104");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->objectId().text(), id);
+  EXPECT_EQ(again->getString("titre"), "Électricité d'été");
+  EXPECT_EQ(again->getString("officers"), "anne");
+  EXPECT_EQ(again->aclName(), "ACL_PROJET");
+  EXPECT_EQ(again->typeName(), "course_folder");
+  auto reread = session_->getGroup("conception");
+  ASSERT_TRUE(reread);
+  EXPECT_TRUE(reread->isUserInGroup("anne"));
+}
+
+TEST_F(StoreTest, ObjectsOfADisconnectedSessionFailCleanly) {
+  auto folder = makeFolder("/Gone/Soon");
+  session_->disconnect();
+  EXPECT_FALSE(session_->isConnected());
+  folder->setObjectName("Later");
+  EXPECT_THROW(folder->save(), DFCLib::Error);
+  EXPECT_THROW(session_->getObjectByPath("/Gone"), DFCLib::Error);
+}
+
+TEST_F(StoreTest, CustomTypeNamesAndAttributesAreChecked) {
+  auto& types = engineSession(*session_).core().types();
+  EXPECT_THROW(types.createType("Bad Name", "dm_folder", {}), DFCLib::Error);
+  EXPECT_THROW(types.createType("x_folder", "no_such_type", {}), DFCLib::Error);
+  EXPECT_THROW(types.createType("y_folder", "dm_folder", {{"object_name", AttrKind::String, 10, false}}),
+               DFCLib::Error);
+  EXPECT_THROW(types.createType("dm_folder", "dm_sysobject", {}), DFCLib::Error);
+  EXPECT_FALSE(types.find("y_folder"));
+}
+
+}  // namespace
+}  // namespace docbase::testing
