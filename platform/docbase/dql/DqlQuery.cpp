@@ -1,6 +1,9 @@
 #include "dql/DqlQuery.h"
 
 #include "dfc/Error.h"
+#include "dql/Executor.h"
+#include "dql/StatementCache.h"
+#include "session/EngineSession.h"
 
 namespace docbase {
 namespace {
@@ -9,8 +12,8 @@ class DqlQuery final : public DFCLib::Query {
  public:
   void setDQL(std::string_view dql) override { dql_ = dql; }
   std::string getDQL() const override { return dql_; }
-  std::unique_ptr<DFCLib::Collection> execute(DFCLib::Session&, int) override {
-    throw DFCLib::Error("this docbase does not run DQL statements yet: '" + dql_ + "'");
+  std::unique_ptr<DFCLib::Collection> execute(DFCLib::Session& session, int) override {
+    return dql::makeCollection(runDql(session, dql_));
   }
 
  private:
@@ -18,6 +21,13 @@ class DqlQuery final : public DFCLib::Query {
 };
 
 }  // namespace
+
+dql::ResultSet runDql(DFCLib::Session& session, const std::string& text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw DFCLib::Error("[DQL_E_SYNTAX] empty statement");
+  auto statement = dql::StatementCache::shared().get(text);
+  auto& core = engineSession(session).core();
+  return dql::Executor(core).run(*statement);
+}
 
 std::unique_ptr<DFCLib::Query> newDqlQuery() { return std::make_unique<DqlQuery>(); }
 

@@ -55,6 +55,33 @@ void checkUnique(Connection& db, const ObjectState& work, const char* table, con
   if (holder) throw DFCLib::Error(std::string(what) + " '" + value + "' already exists (" + *holder + ")");
 }
 
+// Entries written attribute by attribute (by DQL) must still pair every accessor with a permit;
+// the extended permits and group flags they leave out are filled in.
+void normaliseEntries(Connection& db, ObjectState& acl) {
+  const auto& names = acl.all("r_accessor_name");
+  auto& permits = acl.all("r_accessor_permit");
+  auto& xpermits = acl.all("r_accessor_xpermit");
+  auto& groups = acl.all("r_is_group");
+  const std::string aclName = acl.get("object_name");
+  if (permits.size() != names.size()) {
+    throw DFCLib::Error("ACL '" + aclName + "' has " + std::to_string(names.size()) + " accessors but " +
+                        std::to_string(permits.size()) + " permits");
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int permit = std::stoi(permits[i]);
+    if (names[i].empty() || permit < 1 || permit > 7) {
+      throw DFCLib::Error("ACL '" + aclName + "': entry '" + names[i] + "' needs a name and a permit from 1 to 7");
+    }
+  }
+  xpermits.resize(names.size(), "0");
+  while (groups.size() < names.size()) {
+    const std::string& name = names[groups.size()];
+    const bool isGroup =
+        name == "dm_world" || db.scalar("SELECT 1 FROM dm_group_s WHERE group_name = ?", {name}).has_value();
+    groups.push_back(isGroup ? "1" : "0");
+  }
+}
+
 }  // namespace
 
 void saveObject(SessionCore& core, ObjectState& state) {
@@ -66,6 +93,7 @@ void saveObject(SessionCore& core, ObjectState& state) {
   } else if (work.type->isA("dm_acl")) {
     if (work.get("object_name").empty()) throw DFCLib::Error("ACL " + work.id + " needs a name");
     if (work.get("owner_name").empty()) work.put("owner_name", core.user());
+    normaliseEntries(db, work);
     const auto holder = acls::aclId(db, work.get("owner_name"), work.get("object_name"));
     if (holder && *holder != work.id) {
       throw DFCLib::Error("ACL '" + work.get("object_name") + "' already exists in domain '" +

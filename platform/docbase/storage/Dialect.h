@@ -21,6 +21,12 @@ class Dialect {
   virtual std::string_view beginWrite() const = 0;
   // Exact, byte-wise text comparison for ORDER BY and comparisons.
   virtual std::string_view binaryCollation() const = 0;
+  // A scalar subquery giving every non-null value of a repeating column of one object, in
+  // i_position order, joined by the unit separator (character 31); NULL when there is none.
+  virtual std::string orderedValues(std::string_view table, std::string_view column,
+                                    std::string_view objectIdExpr) const = 0;
+  // Appended to a LIKE without ESCAPE, so that no character escapes unless the statement says so.
+  virtual std::string_view likeWithoutEscape() const = 0;
   // Quotes an identifier already checked to be a plain name.
   std::string quote(std::string_view identifier) const { return "\"" + std::string(identifier) + "\""; }
 };

@@ -30,6 +30,14 @@ class SqliteDialect final : public Dialect {
   std::string_view blobType() const override { return "BLOB"; }
   std::string_view beginWrite() const override { return "BEGIN IMMEDIATE"; }
   std::string_view binaryCollation() const override { return "BINARY"; }
+  std::string orderedValues(std::string_view table, std::string_view column,
+                            std::string_view objectIdExpr) const override {
+    const std::string c = quote(column);
+    return "(SELECT group_concat(v, char(31)) FROM (SELECT " + c + " AS v FROM " + quote(table) +
+           " WHERE r_object_id = " + std::string(objectIdExpr) + " AND " + c + " IS NOT NULL ORDER BY i_position DESC))";
+  }
+  // SQLite's LIKE has no escape character by default.
+  std::string_view likeWithoutEscape() const override { return ""; }
 };
 
 class SqliteConnection final : public Connection {
@@ -44,7 +52,7 @@ class SqliteConnection final : public Connection {
     }
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
-    executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON;");
   }
 
   ~SqliteConnection() override {

@@ -1,0 +1,81 @@
+// Resolves a parsed SELECT against the docbase's types: each FROM item becomes a type (with its
+// subtypes) or a registered _s/_r table, each column an attribute with its kind, table and
+// repeating-ness. Checks what the language forbids. Owned by the statement being executed.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dql/Ast.h"
+#include "schema/TypeInfo.h"
+
+namespace docbase {
+class TypeRegistry;
+}
+
+namespace docbase::dql {
+
+struct BoundSource {
+  enum class Kind { Type, SingleTable, RepeatingTable };
+  Kind kind = Kind::Type;
+  std::shared_ptr<const TypeInfo> type;
+  std::string name;      // how the statement names it (its alias, else its name)
+  std::string sqlAlias;  // unique over the whole statement
+  // Types of the chain whose _s tables must be joined for the single attributes used.
+  std::set<const TypeInfo*> singleJoins;
+  // Types whose _r table is joined to give one row per value of a selected repeating attribute.
+  std::map<const TypeInfo*, std::vector<std::string>> valueJoins;
+};
+
+struct ColumnRef {
+  std::size_t source = 0;
+  struct BoundSelect* scope = nullptr;  // the SELECT that owns the source
+  const TypeInfo* owner = nullptr;            // the type whose table holds the column
+  std::string name;
+  AttrKind kind = AttrKind::String;
+  bool repeating = false;  // a repeating attribute of a type (not a plain table column)
+  bool inRepeatingTable = false;
+};
+
+struct OutputColumn {
+  std::string name;
+  ExprPtr expr;                   // null for a column that * expanded
+  std::optional<ColumnRef> column;  // when the output is a plain column
+  bool aggregated = false;        // all values of a repeating attribute in one row
+};
+
+struct BoundSelect {
+  const SelectStmt* stmt = nullptr;
+  BoundSelect* outer = nullptr;
+  std::vector<BoundSource> sources;
+  std::vector<OutputColumn> outputs;
+  bool objectIdSelected = false;
+  std::map<const Expr*, ColumnRef> columns;
+  std::map<const Expr*, std::unique_ptr<BoundSelect>> subqueries;
+  // For each ANY node: the source and the type whose _r table its values come from.
+  std::map<const Expr*, std::pair<std::size_t, const TypeInfo*>> anys;
+};
+
+class Binder {
+ public:
+  explicit Binder(TypeRegistry& types) : types_(types) {}
+  // Throws DFCLib::Error for unknown types, tables or attributes and for forbidden uses.
+  std::unique_ptr<BoundSelect> bind(const SelectStmt& stmt, BoundSelect* outer = nullptr);
+
+ private:
+  void bindSource(BoundSelect& scope, const FromItem& item);
+  void bindOutputs(BoundSelect& scope);
+  void bindExpr(BoundSelect& scope, const Expr& expr, const Expr* any);
+  ColumnRef resolve(BoundSelect& scope, const Expr& column);
+  std::optional<ColumnRef> lookup(const BoundSelect& scope, std::size_t source, const std::string& name) const;
+  void useColumn(BoundSelect& scope, const ColumnRef& ref);
+
+  TypeRegistry& types_;
+  int aliasCounter_ = 0;
+};
+
+}  // namespace docbase::dql

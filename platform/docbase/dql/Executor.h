@@ -1,0 +1,36 @@
+// Runs parsed DQL statements on one engine session. A SELECT becomes one SQL query; every other
+// statement works through the engine's object rules (folder paths, ACLs) and is atomic.
+#pragma once
+
+#include "dql/Ast.h"
+#include "dql/ResultSet.h"
+
+namespace docbase {
+class SessionCore;
+}
+
+namespace docbase::dql {
+
+class Executor {
+ public:
+  explicit Executor(SessionCore& core) : core_(core) {}
+  ResultSet run(const Statement& statement);
+  // The SQL a SELECT becomes, for tests and for the shell's explain.
+  std::string explain(const Statement& statement);
+
+ private:
+  ResultSet select(const SelectStmt& stmt);
+  ResultSet change(const ChangeStmt& stmt);
+  ResultSet update(const UpdateStmt& stmt);
+  ResultSet create(const CreateObjectStmt& stmt);
+  ResultSet remove(const DeleteStmt& stmt);
+  ResultSet createType(const CreateTypeStmt& stmt);
+  ResultSet createGroup(const CreateGroupStmt& stmt);
+  ResultSet alterGroup(const AlterGroupStmt& stmt);
+  ResultSet alterUser(const AlterUserStmt& stmt);
+  std::vector<std::string> matchingIds(const std::string& type, const ExprPtr& where, int column);
+
+  SessionCore& core_;
+};
+
+}  // namespace docbase::dql

@@ -1,0 +1,287 @@
+#include "dql/SqlGenerator.h"
+
+#include <cstdlib>
+
+#include "dfc/Error.h"
+#include "dfc/Time.h"
+
+namespace docbase::dql {
+namespace {
+
+int depthOf(const TypeInfo* type) {
+  int depth = 0;
+  for (const TypeInfo* t = type; t->super(); t = t->super()) ++depth;
+  return depth;
+}
+
+std::string mirror(const std::string& op) {
+  if (op == "<") return ">";
+  if (op == ">") return "<";
+  if (op == "<=") return ">=";
+  if (op == ">=") return "<=";
+  return op;
+}
+
+bool numericKind(AttrKind kind) {
+  return kind == AttrKind::Integer || kind == AttrKind::Boolean || kind == AttrKind::Double;
+}
+
+}  // namespace
+
+std::string singleJoinAlias(const BoundSource& source, const TypeInfo* owner) {
+  return owner == source.type.get() ? source.sqlAlias : source.sqlAlias + "_s" + std::to_string(depthOf(owner));
+}
+
+std::string valueJoinAlias(const BoundSource& source, const TypeInfo* owner) {
+  return source.sqlAlias + "_v" + std::to_string(depthOf(owner));
+}
+
+GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
+  params_.clear();
+  anyAliases_.clear();
+  counter_ = 0;
+  GeneratedSql out;
+  out.sql = selectSql(select);
+  out.params = std::move(params_);
+  return out;
+}
+
+std::string SqlGenerator::param(SqlValue value) {
+  params_.push_back(std::move(value));
+  return "?";
+}
+
+std::string SqlGenerator::selectSql(const BoundSelect& scope) {
+  std::string sql = scope.stmt->distinct ? "SELECT DISTINCT " : "SELECT ";
+  for (std::size_t i = 0; i < scope.outputs.size(); ++i) {
+    if (i) sql += ", ";
+    sql += outputSql(scope, scope.outputs[i]) + " AS c" + std::to_string(i);
+  }
+  sql += " FROM " + fromSql(scope);
+  if (scope.stmt->where) sql += " WHERE " + exprSql(scope, *scope.stmt->where);
+  const auto& order = scope.stmt->orderBy;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    sql += i ? ", " : " ORDER BY ";
+    const Expr& e = *order[i].expr;
+    std::string term;
+    if (e.kind == Expr::Kind::Number) {
+      term = e.text;
+    } else if (e.kind == Expr::Kind::Column && e.qualifier.empty() && !scope.columns.count(&e)) {
+      for (std::size_t o = 0; o < scope.outputs.size(); ++o) {
+        if (scope.outputs[o].name == e.text) {
+          term = std::to_string(o + 1);
+          break;
+        }
+      }
+    } else {
+      term = exprSql(scope, e);
+    }
+    sql += term + (order[i].descending ? " DESC" : "");
+  }
+  return sql;
+}
+
+std::string SqlGenerator::fromSql(const BoundSelect& scope) {
+  std::string sql;
+  for (std::size_t i = 0; i < scope.sources.size(); ++i) {
+    const BoundSource& s = scope.sources[i];
+    if (i) sql += ", ";
+    const std::string table = s.kind == BoundSource::Kind::RepeatingTable ? s.type->repeatingTable() : s.type->singleTable();
+    sql += dialect_.quote(table) + " " + s.sqlAlias;
+    if (s.kind != BoundSource::Kind::Type) continue;
+    for (const TypeInfo* owner : s.singleJoins) {
+      const std::string alias = singleJoinAlias(s, owner);
+      sql += " JOIN " + dialect_.quote(owner->singleTable()) + " " + alias + " ON " + alias +
+             ".r_object_id = " + s.sqlAlias + ".r_object_id";
+    }
+    for (const auto& [owner, columns] : s.valueJoins) {
+      // One row per value position; an object without values still gives one row.
+      const std::string alias = valueJoinAlias(s, owner);
+      sql += " LEFT JOIN " + dialect_.quote(owner->repeatingTable()) + " " + alias + " ON " + alias +
+             ".r_object_id = " + s.sqlAlias + ".r_object_id AND (";
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        sql += (c ? " OR " : "") + alias + "." + dialect_.quote(columns[c]) + " IS NOT NULL";
+      }
+      sql += ")";
+    }
+  }
+  return sql;
+}
+
+std::string SqlGenerator::columnSql(const ColumnRef& ref) const {
+  const BoundSource& source = ref.scope->sources[ref.source];
+  const std::string column = dialect_.quote(ref.name);
+  if (source.kind != BoundSource::Kind::Type || ref.name == "r_object_id") return source.sqlAlias + "." + column;
+  if (ref.repeating) {
+    const auto any = anyAliases_.find({ref.scope, ref.source, ref.owner});
+    if (any != anyAliases_.end()) return any->second + "." + column;
+    return valueJoinAlias(source, ref.owner) + "." + column;
+  }
+  return singleJoinAlias(source, ref.owner) + "." + column;
+}
+
+std::string SqlGenerator::outputSql(const BoundSelect& scope, const OutputColumn& out) {
+  if (out.column) {
+    if (out.aggregated) {
+      const BoundSource& source = scope.sources[out.column->source];
+      return dialect_.orderedValues(out.column->owner->repeatingTable(), out.column->name,
+                                    source.sqlAlias + ".r_object_id");
+    }
+    return columnSql(*out.column);
+  }
+  if (out.expr->kind == Expr::Kind::CountStar) return "count(*)";
+  return operandSql(scope, *out.expr, nullptr);
+}
+
+std::string SqlGenerator::literal(const Expr& e, const ColumnRef* against) {
+  const bool numericColumn = against && numericKind(against->kind);
+  switch (e.kind) {
+    case Expr::Kind::String:
+      if (numericColumn) {
+        // '3' against an integer attribute compares as the number it spells.
+        char* end = nullptr;
+        const long long v = std::strtoll(e.text.c_str(), &end, 10);
+        if (!e.text.empty() && *end == '\0') return param(static_cast<std::int64_t>(v));
+        if (e.text == "T" || e.text == "F") return param(std::int64_t{e.text == "T"});
+      }
+      return param(e.text);
+    case Expr::Kind::Number:
+      if (e.text.find('.') != std::string::npos) return param(std::strtod(e.text.c_str(), nullptr));
+      if (e.text.size() > 18) return param(std::strtod(e.text.c_str(), nullptr));
+      return param(static_cast<std::int64_t>(std::strtoll(e.text.c_str(), nullptr, 10)));
+    case Expr::Kind::Boolean:
+      return param(static_cast<std::int64_t>(e.text == "1"));
+    default:
+      return "NULL";
+  }
+}
+
+std::string SqlGenerator::operandSql(const BoundSelect& scope, const Expr& e, const ColumnRef* against) {
+  switch (e.kind) {
+    case Expr::Kind::String:
+    case Expr::Kind::Number:
+    case Expr::Kind::Boolean:
+    case Expr::Kind::Null:
+      return literal(e, against);
+    case Expr::Kind::Function:
+      if (e.text == "id") return param(e.args[0]->text);
+      if (e.text == "date") {
+        const std::string pattern = e.args.size() > 1 ? e.args[1]->text : std::string();
+        try {
+          const auto when = pattern.empty() ? DFCLib::Time::fromIso(e.args[0]->text)
+                                            : DFCLib::Time::parse(e.args[0]->text, pattern);
+          return when.isNull() ? "NULL" : param(when.toIso());
+        } catch (const DFCLib::Error& error) {
+          throw DFCLib::Error("[DQL_E_BAD_DATE] " + std::string(error.what()) + " at column " + std::to_string(e.column));
+        }
+      }
+      return e.text + "(" + operandSql(scope, *e.args[0], nullptr) + ")";
+    case Expr::Kind::Subquery:
+      return "(" + selectSql(*scope.subqueries.at(&e)) + ")";
+    default:
+      return exprSql(scope, e);
+  }
+}
+
+std::string SqlGenerator::compareSql(const BoundSelect& scope, const Expr& e) {
+  const Expr* left = e.args[0].get();
+  const Expr* right = e.args[1].get();
+  std::string op = e.op;
+  if (left->kind == Expr::Kind::Subquery && right->kind != Expr::Kind::Subquery) {
+    std::swap(left, right);
+    op = mirror(op);
+  }
+  const ColumnRef* leftColumn = scope.columns.count(left) ? &scope.columns.at(left) : nullptr;
+  const ColumnRef* rightColumn = scope.columns.count(right) ? &scope.columns.at(right) : nullptr;
+  const std::string l = operandSql(scope, *left, rightColumn);
+  if (right->kind == Expr::Kind::Subquery) {
+    // Against several rows the comparison holds when any row matches; against none, never.
+    const std::string sub = selectSql(*scope.subqueries.at(right));
+    if (op == "=") return l + " IN (" + sub + ")";
+    const std::string alias = "dq" + std::to_string(counter_++);
+    return "EXISTS (SELECT 1 FROM (" + sub + ") " + alias + " WHERE " + l + " " + op + " " + alias + ".c0)";
+  }
+  const std::string r = operandSql(scope, *right, leftColumn);
+  return l + " " + op + " " + r;
+}
+
+std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {
+  const std::string object = scope.sources[0].sqlAlias + ".r_object_id";
+  std::string folders;
+  if (e.byId) {
+    folders = e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id = " + param(e.text) : param(e.text);
+  } else if (e.descend) {
+    folders = "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id IN "
+              "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text) + ")";
+  } else {
+    folders = "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text);
+  }
+  const std::string in = e.byId && !e.descend ? " = " + folders : " IN (" + folders + ")";
+  return object + " IN (SELECT r_object_id FROM dm_sysobject_r WHERE i_folder_id" + in + ")";
+}
+
+std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
+  switch (e.kind) {
+    case Expr::Kind::Column:
+      return columnSql(scope.columns.at(&e));
+    case Expr::Kind::Not:
+      return "NOT (" + exprSql(scope, *e.args[0]) + ")";
+    case Expr::Kind::And:
+    case Expr::Kind::Or: {
+      // Parameters are numbered in text order: build the left side first.
+      const std::string left = exprSql(scope, *e.args[0]);
+      const std::string right = exprSql(scope, *e.args[1]);
+      return "(" + left + (e.kind == Expr::Kind::And ? " AND " : " OR ") + right + ")";
+    }
+    case Expr::Kind::Compare:
+      return compareSql(scope, e);
+    case Expr::Kind::Like: {
+      const ColumnRef* column = scope.columns.count(e.args[0].get()) ? &scope.columns.at(e.args[0].get()) : nullptr;
+      std::string sql = operandSql(scope, *e.args[0], nullptr);
+      sql += e.negated ? " NOT LIKE " : " LIKE ";
+      sql += operandSql(scope, *e.args[1], column);
+      if (e.args.size() > 2) {
+        sql += " ESCAPE " + operandSql(scope, *e.args[2], nullptr);
+      } else {
+        sql += dialect_.likeWithoutEscape();
+      }
+      return sql;
+    }
+    case Expr::Kind::InList: {
+      const ColumnRef* column = scope.columns.count(e.args[0].get()) ? &scope.columns.at(e.args[0].get()) : nullptr;
+      std::string sql = operandSql(scope, *e.args[0], nullptr);
+      sql += e.negated ? " NOT IN (" : " IN (";
+      for (std::size_t i = 1; i < e.args.size(); ++i) sql += (i > 1 ? ", " : "") + operandSql(scope, *e.args[i], column);
+      return sql + ")";
+    }
+    case Expr::Kind::InSelect: {
+      std::string sql = operandSql(scope, *e.args[0], nullptr);
+      sql += e.negated ? " NOT IN (" : " IN (";
+      sql += selectSql(*scope.subqueries.at(&e));
+      return sql + ")";
+    }
+    case Expr::Kind::IsNull: {
+      const std::string value = operandSql(scope, *e.args[0], nullptr);
+      if (e.op == "nullstring") return value + (e.negated ? " <> ''" : " = ''");
+      if (e.op == "nullint") return value + (e.negated ? " <> 0" : " = 0");
+      return value + (e.negated ? " IS NOT NULL" : " IS NULL");
+    }
+    case Expr::Kind::Any: {
+      const auto& [source, owner] = scope.anys.at(&e);
+      const std::string alias = "any" + std::to_string(counter_++);
+      anyAliases_[{&scope, source, owner}] = alias;
+      const std::string predicate = exprSql(scope, *e.args[0]);
+      const std::string sql = "EXISTS (SELECT 1 FROM " + dialect_.quote(owner->repeatingTable()) + " " + alias +
+                              " WHERE " + alias + ".r_object_id = " + scope.sources[source].sqlAlias +
+                              ".r_object_id AND " + predicate + ")";
+      anyAliases_.erase({&scope, source, owner});
+      return sql;
+    }
+    case Expr::Kind::Folder:
+      return folderSql(scope, e);
+    default:
+      return operandSql(scope, e, nullptr);
+  }
+}
+
+}  // namespace docbase::dql
