@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens Tolvane on the demo docbase.
+# Installs what is missing, builds, creates the demo docbase on first use and opens Tolvane on it.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 tolvane_install_packages
 tolvane_build
-if [ ! -x "$TOLVANE_ROOT/build/bin/tolvane" ]; then
-  echo "Tolvane's windows are not built yet: this checkout holds the embedded docbase engine only."
-  echo "Run ./test.sh to build it and run its tests."
-  exit 1
+"$TOLVANE_ROOT/scripts/seed-demo.sh"
+if [ -x "$TOLVANE_ROOT/build/bin/tolvane" ]; then
+  exec "$TOLVANE_ROOT/build/bin/tolvane" "$@"
 fi
-exec "$TOLVANE_ROOT/build/bin/tolvane" "$@"
+echo "Tolvane's windows are not built yet; opening the DQL shell on the demo docbase as admin instead."
+exec "$TOLVANE_ROOT/build/bin/tolvane-idql" demo -Uadmin -Ptolvane
