@@ -63,13 +63,19 @@ std::unique_ptr<BoundSelect> Binder::bind(const SelectStmt& stmt, BoundSelect* o
 
 void Binder::bindSource(BoundSelect& scope, const FromItem& item) {
   BoundSource source;
-  if (auto type = types_.find(item.name)) {
-    source.kind = BoundSource::Kind::Type;
-    source.type = std::move(type);
-  } else if (item.name.size() > 2 && (item.name.ends_with("_s") || item.name.ends_with("_r"))) {
-    source.type = types_.find(item.name.substr(0, item.name.size() - 2));
-    source.kind = item.name.ends_with("_s") ? BoundSource::Kind::SingleTable : BoundSource::Kind::RepeatingTable;
-  }
+  const auto classify = [&](bool reload) {
+    const auto lookup = [&](std::string_view name) { return reload ? types_.find(name) : types_.findLoaded(name); };
+    if (auto type = lookup(item.name)) {
+      source.kind = BoundSource::Kind::Type;
+      source.type = std::move(type);
+    } else if (item.name.size() > 2 && (item.name.ends_with("_s") || item.name.ends_with("_r"))) {
+      source.type = lookup(std::string_view(item.name).substr(0, item.name.size() - 2));
+      source.kind = item.name.ends_with("_s") ? BoundSource::Kind::SingleTable : BoundSource::Kind::RepeatingTable;
+    }
+  };
+  // Registered table names are no type names: look among the loaded types before reloading.
+  classify(false);
+  if (!source.type) classify(true);
   if (!source.type) fail("DQL_E_BAD_TYPE", "unknown type or table '" + item.name + "'", item.column);
   source.name = item.alias.empty() ? item.name : item.alias;
   for (const auto& other : scope.sources) {

@@ -26,7 +26,7 @@ dql::ResultSet runDql(DFCLib::Session& session, const std::string& text) {
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw DFCLib::Error("[DQL_E_SYNTAX] empty statement");
   auto statement = dql::StatementCache::shared().get(text);
   auto& core = engineSession(session).core();
-  return dql::Executor(core).run(*statement);
+  return dql::Executor(core).run(statement);
 }
 
 std::unique_ptr<DFCLib::Query> newDqlQuery() { return std::make_unique<DqlQuery>(); }

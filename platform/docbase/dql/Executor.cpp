@@ -5,6 +5,7 @@
 #include "dfc/Error.h"
 #include "dfc/Time.h"
 #include "dql/Binder.h"
+#include "dql/PlanCache.h"
 #include "dql/SqlGenerator.h"
 #include "objects/FolderTree.h"
 #include "objects/ObjectStore.h"
@@ -131,6 +132,31 @@ ResultSet Executor::run(const Statement& statement) {
         else return alterUser(stmt);
       },
       statement);
+}
+
+ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
+  const auto* stmt = std::get_if<SelectStmt>(statement.get());
+  if (!stmt) return run(*statement);
+  const std::uint64_t generation = core_.types().generation();
+  const Plan* plan = core_.plans().find(statement.get(), generation);
+  if (!plan) {
+    Binder binder(core_.types());
+    const auto bound = binder.bind(*stmt);
+    Plan fresh;
+    fresh.statement = statement;
+    fresh.typesGeneration = generation;
+    fresh.sql = SqlGenerator(core_.db().dialect()).generate(*bound);
+    for (const auto& out : bound->outputs) {
+      fresh.shape.names.push_back(out.name);
+      fresh.shape.aggregated.push_back(out.aggregated);
+      fresh.shape.repeating.push_back(out.column && out.column->repeating);
+    }
+    core_.plans().store(std::move(fresh));
+    plan = core_.plans().find(statement.get(), generation);
+  }
+  ResultSet result = plan->shape;
+  result.rows = core_.db().query(plan->sql.sql, plan->sql.params);
+  return result;
 }
 
 std::string Executor::explain(const Statement& statement) {

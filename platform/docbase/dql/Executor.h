@@ -15,6 +15,8 @@ class Executor {
  public:
   explicit Executor(SessionCore& core) : core_(core) {}
   ResultSet run(const Statement& statement);
+  // Like run, reusing the SQL of an earlier run of the same statement when the types are unchanged.
+  ResultSet run(const std::shared_ptr<const Statement>& statement);
   // The SQL a SELECT becomes, for tests and for the shell's explain.
   std::string explain(const Statement& statement);
 

@@ -39,6 +39,7 @@ std::string valueJoinAlias(const BoundSource& source, const TypeInfo* owner) {
 GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
   params_.clear();
   anyAliases_.clear();
+  drivers_.clear();
   counter_ = 0;
   GeneratedSql out;
   out.sql = selectSql(select);
@@ -51,7 +52,24 @@ std::string SqlGenerator::param(SqlValue value) {
   return "?";
 }
 
+const Expr* SqlGenerator::drivingFolder(const BoundSelect& scope) const {
+  // Only a FOLDER that every row must satisfy (a conjunct of the whole WHERE) can lead the join.
+  std::vector<const Expr*> pending;
+  if (scope.stmt->where) pending.push_back(scope.stmt->where.get());
+  while (!pending.empty()) {
+    const Expr* e = pending.back();
+    pending.pop_back();
+    if (e->kind == Expr::Kind::Folder) return e;
+    if (e->kind == Expr::Kind::And) {
+      pending.push_back(e->args[1].get());
+      pending.push_back(e->args[0].get());
+    }
+  }
+  return nullptr;
+}
+
 std::string SqlGenerator::selectSql(const BoundSelect& scope) {
+  if (const Expr* driver = drivingFolder(scope)) drivers_[&scope] = driver;
   std::string sql = scope.stmt->distinct ? "SELECT DISTINCT " : "SELECT ";
   for (std::size_t i = 0; i < scope.outputs.size(); ++i) {
     if (i) sql += ", ";
@@ -87,7 +105,23 @@ std::string SqlGenerator::fromSql(const BoundSelect& scope) {
     const BoundSource& s = scope.sources[i];
     if (i) sql += ", ";
     const std::string table = s.kind == BoundSource::Kind::RepeatingTable ? s.type->repeatingTable() : s.type->singleTable();
-    sql += dialect_.quote(table) + " " + s.sqlAlias;
+    const auto driver = drivers_.find(&scope);
+    if (i == 0 && driver != drivers_.end()) {
+      // The folder's members lead, and the type's table is probed by id for each of them.
+      const Expr& folder = *driver->second;
+      const std::string link = s.sqlAlias + "_f";
+      if (folder.descend) {
+        sql += "(SELECT DISTINCT r_object_id FROM dm_sysobject_r WHERE i_folder_id IN (" + folderIds(folder) + ")) " +
+               link + " JOIN " + dialect_.quote(table) + " " + s.sqlAlias + " ON " + s.sqlAlias +
+               ".r_object_id = " + link + ".r_object_id";
+      } else {
+        // One folder holds an object at most once: no duplicates to remove.
+        sql += "dm_sysobject_r " + link + " JOIN " + dialect_.quote(table) + " " + s.sqlAlias + " ON " + s.sqlAlias +
+               ".r_object_id = " + link + ".r_object_id AND " + link + ".i_folder_id = (" + folderIds(folder) + ")";
+      }
+    } else {
+      sql += dialect_.quote(table) + " " + s.sqlAlias;
+    }
     if (s.kind != BoundSource::Kind::Type) continue;
     for (const TypeInfo* owner : s.singleJoins) {
       const std::string alias = singleJoinAlias(s, owner);
@@ -205,19 +239,24 @@ std::string SqlGenerator::compareSql(const BoundSelect& scope, const Expr& e) {
   return l + " " + op + " " + r;
 }
 
-std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {
-  const std::string object = scope.sources[0].sqlAlias + ".r_object_id";
-  std::string folders;
+// The folders a FOLDER predicate names: for DESCEND every folder at or below the named one.
+std::string SqlGenerator::folderIds(const Expr& e) {
   if (e.byId) {
-    folders = e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id = " + param(e.text) : param(e.text);
-  } else if (e.descend) {
-    folders = "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id IN "
-              "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text) + ")";
-  } else {
-    folders = "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text);
+    return e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id = " + param(e.text)
+                     : "SELECT " + param(e.text);
   }
-  const std::string in = e.byId && !e.descend ? " = " + folders : " IN (" + folders + ")";
-  return object + " IN (SELECT r_object_id FROM dm_sysobject_r WHERE i_folder_id" + in + ")";
+  if (e.descend) {
+    return "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id IN "
+           "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text) + ")";
+  }
+  return "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text);
+}
+
+std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {
+  const auto driver = drivers_.find(&scope);
+  if (driver != drivers_.end() && driver->second == &e) return "1 = 1";  // already the join's lead
+  const std::string object = scope.sources[0].sqlAlias + ".r_object_id";
+  return object + " IN (SELECT r_object_id FROM dm_sysobject_r WHERE i_folder_id IN (" + folderIds(e) + "))";
 }
 
 std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {

@@ -34,12 +34,16 @@ class SqlGenerator {
   std::string literal(const Expr& e, const ColumnRef* against);
   std::string operandSql(const BoundSelect& scope, const Expr& e, const ColumnRef* against);
   std::string param(SqlValue value);
+  std::string folderIds(const Expr& e);
+  const Expr* drivingFolder(const BoundSelect& scope) const;
 
   const Dialect& dialect_;
   std::vector<SqlValue> params_;
   // The alias of the _r table an ANY walks, by (scope, source, type).
   std::map<std::tuple<const BoundSelect*, std::size_t, const TypeInfo*>, std::string> anyAliases_;
   int counter_ = 0;
+  // FOLDER predicates that drive a SELECT as its first table instead of filtering it.
+  std::map<const BoundSelect*, const Expr*> drivers_;
 };
 
 // Alias of the table that holds a type's single attributes (or repeating values) for a source.

@@ -88,6 +88,12 @@ void TypeRegistry::reload() {
     }
   }
   types_ = std::move(built);
+  ++generation_;
+}
+
+std::shared_ptr<const TypeInfo> TypeRegistry::findLoaded(std::string_view name) const {
+  const auto it = types_.find(name);
+  return it == types_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<const TypeInfo> TypeRegistry::find(std::string_view name) {

@@ -2,6 +2,7 @@
 // when a name is missing (another session may have created it). Owned by the engine session.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@ class TypeRegistry {
   void reload();
   // None when the docbase has no such type (after a reload).
   std::shared_ptr<const TypeInfo> find(std::string_view name);
+  // None when the type is not among those already loaded; never touches the store.
+  std::shared_ptr<const TypeInfo> findLoaded(std::string_view name) const;
+  // Changes whenever the types are reloaded, so that work derived from them can be redone.
+  std::uint64_t generation() const { return generation_; }
   // Throws DFCLib::Error "unknown type".
   std::shared_ptr<const TypeInfo> require(std::string_view name);
   std::vector<std::shared_ptr<const TypeInfo>> all() const;
@@ -43,6 +48,7 @@ class TypeRegistry {
 
   Connection& db_;
   std::map<std::string, std::shared_ptr<const TypeInfo>, std::less<>> types_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace docbase

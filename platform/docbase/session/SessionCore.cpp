@@ -1,6 +1,7 @@
 #include "session/SessionCore.h"
 
 #include "dfc/Error.h"
+#include "dql/PlanCache.h"
 
 namespace docbase {
 
@@ -8,12 +9,15 @@ SessionCore::SessionCore(std::unique_ptr<Connection> db, std::string docbase, st
                          std::string ticket)
     : db_(std::move(db)),
       types_(std::make_unique<TypeRegistry>(*db_)),
+      plans_(std::make_unique<dql::PlanCache>()),
       docbase_(std::move(docbase)),
       user_(std::move(user)),
       superuser_(superuser),
       ticket_(std::move(ticket)) {
   types_->reload();
 }
+
+SessionCore::~SessionCore() = default;
 
 Connection& SessionCore::db() {
   if (!db_) throw DFCLib::Error("the session on docbase '" + docbase_ + "' is disconnected");

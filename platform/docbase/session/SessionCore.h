@@ -11,10 +11,15 @@
 
 namespace docbase {
 
+namespace dql {
+class PlanCache;
+}
+
 class SessionCore {
  public:
   SessionCore(std::unique_ptr<Connection> db, std::string docbase, std::string user, bool superuser,
               std::string ticket);
+  ~SessionCore();
 
   // Throws DFCLib::Error once the session is disconnected.
   Connection& db();
@@ -26,10 +31,12 @@ class SessionCore {
   bool isConnected() const { return db_ != nullptr; }
   // Rolls back an open transaction and closes the store connection.
   void disconnect();
+  dql::PlanCache& plans() { return *plans_; }
 
  private:
   std::unique_ptr<Connection> db_;
   std::unique_ptr<TypeRegistry> types_;
+  std::unique_ptr<dql::PlanCache> plans_;
   std::string docbase_;
   std::string user_;
   bool superuser_;

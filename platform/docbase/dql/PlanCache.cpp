@@ -1,0 +1,18 @@
+#include "dql/PlanCache.h"
+
+namespace docbase::dql {
+
+const Plan* PlanCache::find(const Statement* statement, std::uint64_t typesGeneration) const {
+  const auto it = plans_.find(statement);
+  if (it == plans_.end() || it->second.typesGeneration != typesGeneration) return nullptr;
+  return &it->second;
+}
+
+void PlanCache::store(Plan plan) {
+  // Texts built with values inside (ids, names) make many one-off plans: start afresh when full.
+  if (plans_.size() >= kCapacity) plans_.clear();
+  const Statement* key = plan.statement.get();
+  plans_.insert_or_assign(key, std::move(plan));
+}
+
+}  // namespace docbase::dql
