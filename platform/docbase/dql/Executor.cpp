@@ -221,6 +221,12 @@ ResultSet Executor::change(const ChangeStmt& stmt) {
     db.execute("UPDATE dm_sysobject_s SET r_object_type = ?, r_modify_date = ?, r_modifier = ? WHERE r_object_id = ?",
                {to->name(), now, core_.user(), id});
     db.execute("UPDATE dmi_object_type SET r_object_type = ? WHERE r_object_id = ?", {to->name(), id});
+    if (to->isFolder() || from->isFolder()) {
+      // A folder turned cabinet, or back, must still keep the rules of where it may lie.
+      auto state = store::load(db, core_.types(), id);
+      if (to->isFolder()) folders::placeFolder(db, *state);
+      store::write(db, *state);
+    }
     ++changed;
   }
   txn.commit();
