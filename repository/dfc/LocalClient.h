@@ -21,6 +21,9 @@ class LocalClient {
   virtual std::shared_ptr<Session> newSession(std::string_view docbase, const LoginInfo& login) = 0;
   // The open session known by the ticket; throws Error when there is none.
   virtual std::shared_ptr<Session> findSession(std::string_view loginTicket) = 0;
+  // An open session of that user on that docbase, as desktop components find the program's
+  // session; throws Error when there is none.
+  virtual std::shared_ptr<Session> findSession(std::string_view docbase, std::string_view userName) = 0;
 };
 
 }  // namespace DFCLib

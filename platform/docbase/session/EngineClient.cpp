@@ -65,6 +65,17 @@ class EngineLocalClient final : public DFCLib::LocalClient {
     return it->second;
   }
 
+  std::shared_ptr<DFCLib::Session> findSession(std::string_view docbase, std::string_view userName) override {
+    std::lock_guard lock(mutex_);
+    for (const auto& [ticket, session] : sessions_) {
+      if (session->isConnected() && session->docbaseName() == docbase && session->userName() == userName) {
+        return session;
+      }
+    }
+    throw DFCLib::Error("no open session of user '" + std::string(userName) + "' on docbase '" +
+                        std::string(docbase) + "'");
+  }
+
  private:
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<DFCLib::Session>> sessions_;

@@ -1,0 +1,336 @@
+#include "Principale.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "WaitCursor.h"
+#include "dfc/Error.h"
+#include "dfc/Factories.h"
+
+using tolvane::MessageButtons;
+using tolvane::MessageIcon;
+using tolvane::app::ProjectKind;
+
+namespace {
+
+constexpr const char* kGroupeGestion = "service de la conception gestion";
+constexpr const char* kGroupeAdmin = "admingroup";
+const QString kReserveAdmin = QStringLiteral("Réservé aux membres du groupe admingroup.");
+const QString kPasEncore = QStringLiteral("Cette fenêtre n'est pas encore offerte par cette version de Tolvane.");
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// Keeps a control disabled for the length of a scope.
+class DisabledDuring {
+ public:
+  explicit DisabledDuring(QWidget* widget) : widget_(widget) { widget_->setEnabled(false); }
+  ~DisabledDuring() { widget_->setEnabled(true); }
+  DisabledDuring(const DisabledDuring&) = delete;
+  DisabledDuring& operator=(const DisabledDuring&) = delete;
+
+ private:
+  QWidget* widget_;
+};
+
+QPushButton* bouton(const char* name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+}  // namespace
+
+Principale::Principale(tolvane::MessageService& messages, QWidget* parent)
+    : QWidget(parent), messages_(messages), docbase_(std::make_unique<foncDocBase>(messages)) {
+  setObjectName("Principale");
+  setWindowTitle("Gestion des projets de cours");
+
+  typeprojet_ = new QComboBox(this);
+  typeprojet_->setObjectName("typeprojet");
+  label1_ = new QLabel("Afficher les cours à l'état", this);
+  label1_->setObjectName("Label1");
+  etat_ = new QComboBox(this);
+  etat_->setObjectName("etat");
+  etat_->setMinimumContentsLength(24);
+  listecours_ = new QTreeWidget(this);
+  listecours_->setObjectName("listecours");
+  listecours_->setRootIsDecorated(false);
+  listecours_->setUniformRowHeights(true);
+  listecours_->setSelectionMode(QAbstractItemView::SingleSelection);
+  listecours_->setSortingEnabled(false);
+  listecours_->header()->setSortIndicatorShown(true);
+  listecours_->header()->setSectionsClickable(true);
+  listecours_->viewport()->installEventFilter(this);
+
+  command1_ = bouton("Command1", "Ajouter un projet", this);
+  command2_ = bouton("Command2", "Réappliquer toutes les sécurités", this);
+  gererCabinet_ = bouton("btn_gerercabinet", "Gérer les cabinets des services", this);
+  menage_ = bouton("menage", "menage", this);
+  quitter_ = bouton("quitter", "quitter", this);
+  for (QPushButton* later : {command1_, command2_}) {
+    later->setEnabled(false);
+    later->setToolTip(kPasEncore);
+  }
+
+  prop_ = new QMenu("propriétés", this);
+  prop_->setObjectName("prop");
+  aSecur_ = prop_->addAction("Afficher la sécurité");
+  aSecur_->setObjectName("a_secur");
+  aSecur_->setEnabled(false);
+  aSecur_->setToolTip(kPasEncore);
+  aProp_ = prop_->addAction("Afficher les propriétés");
+  aProp_->setObjectName("A_prop");
+
+  auto* filtres = new QHBoxLayout;
+  filtres->addWidget(typeprojet_);
+  filtres->addSpacing(24);
+  filtres->addWidget(label1_);
+  filtres->addWidget(etat_);
+  filtres->addStretch();
+  auto* commandes = new QHBoxLayout;
+  for (QPushButton* b : {command1_, command2_, gererCabinet_, menage_}) commandes->addWidget(b);
+  commandes->addStretch();
+  commandes->addWidget(quitter_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(filtres);
+  layout->addWidget(listecours_, 1);
+  layout->addLayout(commandes);
+  resize(1200, 640);
+
+  connect(typeprojet_, &QComboBox::activated, this, [this] { safely([this] { typeprojetClick(); }); });
+  connect(etat_, &QComboBox::activated, this, [this] { safely([this] { etatClick(); }); });
+  connect(listecours_->header(), &QHeaderView::sectionClicked, this, [this](int c) { colonneClick(c); });
+  connect(listecours_, &QTreeWidget::itemDoubleClicked, this, [this] { safely([this] { afficherSecurite(); }); });
+  connect(aSecur_, &QAction::triggered, this, [this] { safely([this] { afficherSecurite(); }); });
+  connect(aProp_, &QAction::triggered, this, [this] { safely([this] { afficherProprietes(); }); });
+  connect(quitter_, &QPushButton::clicked, this, [this] { quitterClick(); });
+  appliquerDroits(false);
+}
+
+Principale::~Principale() = default;
+
+template <class Handler>
+void Principale::safely(Handler handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    messages_.show(e.what(), MessageIcon::Critical, MessageButtons::Ok);
+  }
+}
+
+ProjectKind Principale::mode() const {
+  return typeprojet_->currentText() == tolvane::app::kModeGeneral ? ProjectKind::General : ProjectKind::Course;
+}
+
+bool Principale::membre(const std::string& user, const std::string& group) {
+  try {
+    return docbase_->estmembredugroupe(user, group);
+  } catch (const std::exception& e) {
+    messages_.show(e.what(), MessageIcon::Critical, MessageButtons::Ok);
+    return false;
+  }
+}
+
+bool Principale::demarrer() {
+  bool connecte = false;
+  for (int tentative = 1; tentative <= 4 && !connecte; ++tentative) {
+    connecte = docbase_->connecteravecloginmanager();
+  }
+  if (!connecte) {
+    messages_.show("connection impossible, fermeture de l'application en cours", MessageIcon::None,
+                   MessageButtons::Ok);
+    quitterClick();
+    return false;
+  }
+  messages_.show("connecté", MessageIcon::None, MessageButtons::Ok);
+  try {
+    const std::string user = docbase_->rtloginmgr("username");
+    if (!membre(user, kGroupeGestion) && !membre(user, kGroupeAdmin)) {
+      messages_.show("vous n'êtes pas membre du groupe conception gestion, vous ne pouvez utiliser cette version du "
+                     "programme",
+                     MessageIcon::None, MessageButtons::Ok);
+      quitterClick();
+      return false;
+    }
+    appliquerDroits(membre(docbase_->rtloginmgr("username"), kGroupeAdmin));
+    typeprojet_->clear();
+    typeprojet_->addItem(tolvane::app::kModeCours);
+    typeprojet_->addItem(tolvane::app::kModeGeneral);
+    typeprojet_->setCurrentText(tolvane::app::kModeCours);
+    populerdropboxcours();
+  } catch (const std::exception& e) {
+    messages_.show(e.what(), MessageIcon::Critical, MessageButtons::Ok);
+  }
+  return true;
+}
+
+void Principale::appliquerDroits(bool administrateur) {
+  // Their windows come later; until then the commands stay visible but unavailable, and say why.
+  for (QPushButton* b : {gererCabinet_, menage_}) {
+    b->setEnabled(false);
+    b->setToolTip(administrateur ? kPasEncore : kReserveAdmin);
+  }
+}
+
+void Principale::initialiserlagridpourpcours() {
+  const auto& columns = tolvane::app::listColumns(ProjectKind::Course);
+  QStringList headers;
+  for (const auto& c : columns) headers << c.header;
+  listecours_->clear();
+  listecours_->setColumnCount(static_cast<int>(columns.size()));
+  listecours_->setHeaderLabels(headers);
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+    listecours_->setColumnWidth(i, tolvane::app::twipsToPixels(columns[static_cast<std::size_t>(i)].widthTwips));
+  }
+}
+
+void Principale::initialiserlagridpourpgen() {
+  const auto& columns = tolvane::app::listColumns(ProjectKind::General);
+  QStringList headers;
+  for (const auto& c : columns) headers << c.header;
+  listecours_->clear();
+  listecours_->setColumnCount(static_cast<int>(columns.size()));
+  listecours_->setHeaderLabels(headers);
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+    listecours_->setColumnWidth(i, tolvane::app::twipsToPixels(columns[static_cast<std::size_t>(i)].widthTwips));
+  }
+}
+
+void Principale::remplirEtats(ProjectKind kind) {
+  etat_->clear();
+  const auto states = tolvane::app::loadStates(*docbase_, kind);
+  const QString all = q(tolvane::app::allStates(kind));
+  etat_->addItem(all);
+  etat_->setCurrentText(all);
+  if (!states) {
+    messages_.show("la requete marche pas", MessageIcon::None, MessageButtons::Ok);
+  } else {
+    for (const auto& state : *states) etat_->addItem(q(state));
+  }
+  remplirListe(kind, all);
+}
+
+void Principale::populerdropboxcours() { remplirEtats(ProjectKind::Course); }
+void Principale::populerdropboxprojet() { remplirEtats(ProjectKind::General); }
+void Principale::populerlalistedescours(const QString& lacategorie) { remplirListe(ProjectKind::Course, lacategorie); }
+void Principale::populerlalistedesprojets(const QString& lacategorie) {
+  remplirListe(ProjectKind::General, lacategorie);
+}
+
+void Principale::remplirListe(ProjectKind kind, const QString& lacategorie) {
+  DisabledDuring filtreBloque(etat_);
+  tolvane::desktop::WaitCursor attente;
+  listecours_->clear();
+  sortOrder_ = Qt::AscendingOrder;
+  const auto projects = tolvane::app::loadProjects(*docbase_, kind, lacategorie.toStdString());
+  if (kind == ProjectKind::General) {
+    initialiserlagridpourpgen();
+  } else {
+    initialiserlagridpourpcours();
+  }
+  if (!projects) {
+    messages_.show("la requete marche pas", MessageIcon::None, MessageButtons::Ok);
+    return;
+  }
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(projects->size()));
+  for (const auto& cells : *projects) {
+    QStringList texts;
+    for (const auto& cell : cells) texts << q(cell);
+    items << new QTreeWidgetItem(texts);
+  }
+  listecours_->addTopLevelItems(items);
+  listecours_->sortItems(sortColumn_, sortOrder_);
+  listecours_->header()->setSortIndicator(sortColumn_, sortOrder_);
+}
+
+void Principale::typeprojetClick() {
+  if (mode() == ProjectKind::General) {
+    populerdropboxprojet();
+  } else {
+    populerdropboxcours();
+  }
+}
+
+void Principale::etatClick() {
+  if (mode() == ProjectKind::General) {
+    populerlalistedesprojets(etat_->currentText());
+  } else {
+    populerlalistedescours(etat_->currentText());
+  }
+}
+
+void Principale::colonneClick(int column) {
+  if (column == sortColumn_) {
+    sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  }
+  sortColumn_ = column;
+  listecours_->sortItems(sortColumn_, sortOrder_);
+  listecours_->header()->setSortIndicator(sortColumn_, sortOrder_);
+}
+
+bool Principale::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == listecours_->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      if (event->type() == QEvent::MouseButtonPress) {
+        QTreeWidgetItem* item = listecours_->itemAt(mouse->position().toPoint());
+        if (item) {
+          listecours_->setCurrentItem(item);
+        } else {
+          listecours_->clearSelection();
+          listecours_->setCurrentItem(nullptr);
+        }
+      } else {
+        prop_->popup(listecours_->viewport()->mapToGlobal(mouse->position().toPoint()));
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Principale::afficherSecurite() {
+  // The security windows come with a later version; the command stays unavailable until then.
+  if (!aSecur_->isEnabled()) return;
+}
+
+void Principale::afficherProprietes() {
+  const auto selected = listecours_->selectedItems();
+  if (selected.isEmpty()) {
+    messages_.show("Choisissez d'abord un projet dans la liste.", MessageIcon::Information, MessageButtons::Ok);
+    return;
+  }
+  const std::string label = selected.front()->text(0).toStdString();
+  // A general project's label is its full folder path: it is found by that path.
+  const std::string id =
+      mode() == ProjectKind::General ? docbase_->iddudossiermaitre(label) : docbase_->iddudossiercours(label);
+  if (id.empty()) {
+    messages_.show("Le dossier du projet " + label + " est introuvable.", MessageIcon::Warning, MessageButtons::Ok);
+    return;
+  }
+  DFCLib::ComponentRequest request;
+  request.component = "DcProperties";
+  request.page = "sécurité";
+  request.docbaseName = docbase_->rtloginmgr("docbasename");
+  request.userOSName = docbase_->rtloginmgr("userosname");
+  request.domain = docbase_->rtloginmgr("domain");
+  request.selection = {DFCLib::Id(id)};
+  request.parentWindow = static_cast<std::uintptr_t>(winId());
+  DFCLib::newComponentLauncher()->run(request);
+}
+
+void Principale::quitterClick() {
+  QApplication::closeAllWindows();
+  emit finDuProgramme();
+}

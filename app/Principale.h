@@ -1,0 +1,80 @@
+// The main window: logs in, admits the service's managers and administrators, lists the course
+// or general projects by state and opens every other window. Owns the program's one foncDocBase,
+// which it hands to every window it opens.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "MessageService.h"
+#include "ProjectLists.h"
+#include "foncDocBase.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTreeWidget;
+
+class Principale : public QWidget {
+  Q_OBJECT
+ public:
+  Principale(tolvane::MessageService& messages, QWidget* parent = nullptr);
+  ~Principale() override;
+
+  // The load handler: login (four attempts), admission, commands, lists. False when the
+  // program has to end (it has then said why and asked to end).
+  bool demarrer();
+
+  void initialiserlagridpourpcours();
+  void initialiserlagridpourpgen();
+  void populerdropboxcours();
+  void populerdropboxprojet();
+  void populerlalistedescours(const QString& lacategorie);
+  void populerlalistedesprojets(const QString& lacategorie);
+
+  foncDocBase& docbase() { return *docbase_; }
+  tolvane::app::ProjectKind mode() const;
+  int sortColumn() const { return sortColumn_; }
+  Qt::SortOrder sortOrder() const { return sortOrder_; }
+
+ signals:
+  // Every window is closed: the program should end.
+  void finDuProgramme();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void typeprojetClick();
+  void etatClick();
+  void colonneClick(int column);
+  void afficherSecurite();
+  void afficherProprietes();
+  void quitterClick();
+  void remplirListe(tolvane::app::ProjectKind kind, const QString& lacategorie);
+  void remplirEtats(tolvane::app::ProjectKind kind);
+  void appliquerDroits(bool administrateur);
+  bool membre(const std::string& user, const std::string& group);
+  // Runs a handler, showing any repository error instead of letting it end the program.
+  template <class Handler>
+  void safely(Handler handler);
+
+  tolvane::MessageService& messages_;
+  std::unique_ptr<foncDocBase> docbase_;
+  QComboBox* typeprojet_;
+  QLabel* label1_;
+  QComboBox* etat_;
+  QTreeWidget* listecours_;
+  QPushButton* command1_;
+  QPushButton* command2_;
+  QPushButton* gererCabinet_;
+  QPushButton* menage_;
+  QPushButton* quitter_;
+  QMenu* prop_;
+  QAction* aSecur_;
+  QAction* aProp_;
+  int sortColumn_ = 0;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
