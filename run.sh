@@ -5,8 +5,9 @@ source "$(dirname "$0")/scripts/setup.sh"
 tolvane_install_packages
 tolvane_build
 "$TOLVANE_ROOT/scripts/seed-demo.sh"
-if [ -x "$TOLVANE_ROOT/build/bin/tolvane" ]; then
-  exec "$TOLVANE_ROOT/build/bin/tolvane" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Tolvane is a desktop program and no display is open here."
+  echo "Run it from a desktop session, or in a virtual display:  xvfb-run -a ./run.sh"
+  exit 1
 fi
-echo "Tolvane's windows are not built yet; opening the DQL shell on the demo docbase as admin instead."
-exec "$TOLVANE_ROOT/build/bin/tolvane-idql" demo -Uadmin -Ptolvane
+exec "$TOLVANE_ROOT/build/bin/tolvane" "$@"

@@ -1,0 +1,153 @@
+// The desktop components under the offscreen platform: the login window and its manager, the
+// property sheet and its launcher, the message boxes.
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "LoginDialog.h"
+#include "PropertySheet.h"
+#include "QtComponentLauncher.h"
+#include "QtLoginManager.h"
+#include "QtMessageService.h"
+#include "TestSupport.h"
+#include "dfc/Error.h"
+#include "dfc/Factories.h"
+
+using namespace tolvane::desktop;
+using tolvane::testing::FixtureDocbase;
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<FixtureDocbase> fixture_;
+
+  // Fills the login window as a user would and presses OK (or Cancel).
+  static void typeInto(LoginDialog& dialog, const QString& user, const QString& password, bool ok = true) {
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("user"), user);
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("password"), password);
+    dialog.findChild<QLineEdit*>("domain")->setText("ecole");
+    QTest::mouseClick(dialog.findChild<QPushButton*>(ok ? "ok" : "cancel"), Qt::LeftButton);
+  }
+
+ private slots:
+  void init() {
+    fixture_ = std::make_unique<FixtureDocbase>("ecole", std::vector<std::filesystem::path>{TOLVANE_APP_FIXTURE});
+  }
+  void cleanup() {
+    QtLoginManager::setDialogRunner([](LoginDialog& d) { return d.exec() == QDialog::Accepted; });
+    fixture_.reset();
+  }
+
+  void theLoginWindowOffersTheDocbasesAndHidesThePassword() {
+    LoginDialog dialog({"demo", "ecole"}, {"ecole", "", "", ""});
+    auto* docbase = dialog.findChild<QComboBox*>("docbase");
+    QCOMPARE(docbase->count(), 2);
+    QCOMPARE(docbase->currentText(), QString("ecole"));
+    QCOMPARE(dialog.findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
+    typeInto(dialog, "gestion", "tolvane");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.values().user, std::string("gestion"));
+    QCOMPARE(dialog.values().password, std::string("tolvane"));
+  }
+
+  void theLoginManagerOpensASessionAndRemembersItsProperties() {
+    QtLoginManager::setDialogRunner([](LoginDialog& dialog) {
+      typeInto(dialog, "gestion", "tolvane");
+      return dialog.result() == QDialog::Accepted;
+    });
+    QtLoginManager manager;
+    const std::string ticket = manager.login("", "", "", "", 0);
+    // Another instance knows the ticket too: the program asks a fresh one each time.
+    const auto properties = QtLoginManager().properties(ticket);
+    QCOMPARE(properties.docbaseName, std::string("ecole"));
+    QCOMPARE(properties.userName, std::string("gestion"));
+    QCOMPARE(properties.userOSName, std::string("gestion"));
+    QCOMPARE(properties.domain, std::string("ecole"));
+    QCOMPARE(DFCLib::newClientX()->getLocalClient().findSession(ticket)->userName(), std::string("gestion"));
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, manager.properties("DM_TICKET=unknown"));
+  }
+
+  void aWrongPasswordOrACancelIsAFailedLogin() {
+    QtLoginManager::setDialogRunner([](LoginDialog& dialog) {
+      typeInto(dialog, "gestion", "faux");
+      return dialog.result() == QDialog::Accepted;
+    });
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
+    QtLoginManager::setDialogRunner([](LoginDialog& dialog) {
+      typeInto(dialog, "gestion", "tolvane", false);
+      return dialog.result() == QDialog::Accepted;
+    });
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
+  }
+
+  void thePropertySheetShowsTheAclAndEveryAccessor() {
+    const std::string id = fixture_->idAt("/Projet Cours/601-101-MQ");
+    const auto properties = loadObjectProperties(fixture_->owner(), DFCLib::Id(id));
+    PropertySheet sheet(properties, "sécurité");
+    QCOMPARE(sheet.objectName(), QString("DcProperties"));
+    QCOMPARE(sheet.currentPage(), QString("sécurité"));
+    QCOMPARE(sheet.findChild<QLabel*>("acl")->text(), QString("ACL_PROJET_COURS"));
+    auto* table = sheet.findChild<QTableWidget*>("acces");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QString("dm_world (groupe)"));
+    QCOMPARE(table->item(0, 1)->text(), QString("Lecture"));
+    QCOMPARE(table->item(1, 0)->text(), QString("gestion"));
+    QCOMPARE(table->item(1, 1)->text(), QString("Écriture"));
+    QCOMPARE(sheet.findChild<QLabel*>("chemin")->text(), QString("/Projet Cours/601-101-MQ"));
+  }
+
+  void theLauncherShowsTheSheetOnTheProgramsSession() {
+    DFCLib::LoginInfo info;
+    info.setUser("gestion");
+    info.setPassword("tolvane");
+    auto session = DFCLib::newClientX()->getLocalClient().newSession("ecole", info);
+    DFCLib::ComponentRequest request;
+    request.component = "DcProperties";
+    request.page = "sécurité";
+    request.docbaseName = "ecole";
+    request.userOSName = "gestion";
+    request.selection = {DFCLib::Id(fixture_->idAt("/Projet Cours/340-102-MQ"))};
+    QtComponentLauncher().run(request);
+    PropertySheet* sheet = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "DcProperties" && w->isVisible()) sheet = qobject_cast<PropertySheet*>(w);
+    }
+    QVERIFY(sheet);
+    QCOMPARE(sheet->currentPage(), QString("sécurité"));
+    QCOMPARE(sheet->findChild<QLabel*>("acl")->text(), QString("(aucune)"));
+    sheet->close();
+    request.component = "Autre";
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtComponentLauncher().run(request));
+    request.component = "DcProperties";
+    request.selection.clear();
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtComponentLauncher().run(request));
+  }
+
+  void messageBoxesHaveTheAskedButtonsAndNoTitle() {
+    QtMessageService service;
+    QString seenTitle;
+    QStringList seenButtons;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      seenTitle = box->windowTitle();
+      for (auto* b : box->buttons()) seenButtons << QString::number(box->standardButton(b));
+      box->button(QMessageBox::No)->click();
+    });
+    const auto answer = service.show("désirez-vous poursuivre ?", tolvane::MessageIcon::Question,
+                                     tolvane::MessageButtons::YesNo, "");
+    QCOMPARE(answer, tolvane::MessageAnswer::No);
+    QCOMPARE(seenTitle, QString());
+    QCOMPARE(seenButtons.size(), 2);
+  }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "DesktopTest.moc"
