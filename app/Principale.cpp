@@ -181,8 +181,8 @@ void Principale::appliquerDroits(bool administrateur) {
   }
 }
 
-void Principale::initialiserlagridpourpcours() {
-  const auto& columns = tolvane::app::listColumns(ProjectKind::Course);
+void Principale::initialiserColonnes(ProjectKind kind) {
+  const auto& columns = tolvane::app::listColumns(kind);
   QStringList headers;
   for (const auto& c : columns) headers << c.header;
   listecours_->clear();
@@ -193,17 +193,8 @@ void Principale::initialiserlagridpourpcours() {
   }
 }
 
-void Principale::initialiserlagridpourpgen() {
-  const auto& columns = tolvane::app::listColumns(ProjectKind::General);
-  QStringList headers;
-  for (const auto& c : columns) headers << c.header;
-  listecours_->clear();
-  listecours_->setColumnCount(static_cast<int>(columns.size()));
-  listecours_->setHeaderLabels(headers);
-  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-    listecours_->setColumnWidth(i, tolvane::app::twipsToPixels(columns[static_cast<std::size_t>(i)].widthTwips));
-  }
-}
+void Principale::initialiserlagridpourpcours() { initialiserColonnes(ProjectKind::Course); }
+void Principale::initialiserlagridpourpgen() { initialiserColonnes(ProjectKind::General); }
 
 void Principale::remplirEtats(ProjectKind kind) {
   etat_->clear();
@@ -232,11 +223,7 @@ void Principale::remplirListe(ProjectKind kind, const QString& lacategorie) {
   listecours_->clear();
   sortOrder_ = Qt::AscendingOrder;
   const auto projects = tolvane::app::loadProjects(*docbase_, kind, lacategorie.toStdString());
-  if (kind == ProjectKind::General) {
-    initialiserlagridpourpgen();
-  } else {
-    initialiserlagridpourpcours();
-  }
+  initialiserColonnes(kind);
   if (!projects) {
     messages_.show("la requete marche pas", MessageIcon::None, MessageButtons::Ok);
     return;

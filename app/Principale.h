@@ -53,6 +53,7 @@ class Principale : public QWidget {
   void afficherSecurite();
   void afficherProprietes();
   void quitterClick();
+  void initialiserColonnes(tolvane::app::ProjectKind kind);
   void remplirListe(tolvane::app::ProjectKind kind, const QString& lacategorie);
   void remplirEtats(tolvane::app::ProjectKind kind);
   void appliquerDroits(bool administrateur);

@@ -147,7 +147,10 @@ void generateScaleDocbase(DFCLib::Session& session, const std::filesystem::path&
     }
   }
 
-  if (subFolderIds.empty()) return;
+  if (subFolderIds.empty()) {
+    gen.core_.db().executeScript("ANALYZE");
+    return;
+  }
   const std::string now = DFCLib::Time::now().toIso();
   constexpr long kDocumentBatch = 20000;
   for (long d = 0; d < sizes.documents; ++d) {
@@ -160,6 +163,8 @@ void generateScaleDocbase(DFCLib::Session& session, const std::filesystem::path&
       gen.report("documents", d + 1, sizes.documents);
     }
   }
+  // A docbase filled at once gives the planner no statistics until it is analysed.
+  gen.core_.db().executeScript("ANALYZE");
 }
 
 }  // namespace docbase::tools

@@ -427,15 +427,21 @@ class Parser {
     return ops;
   }
 
-  UpdateStmt update() {
-    UpdateStmt stmt;
-    stmt.column = peek().column;
-    stmt.type = identifier();
+  // "<type> [(ALL)] OBJECTS", the head of UPDATE and DELETE; returns the type.
+  std::string objectsOf(int& column) {
+    column = peek().column;
+    std::string type = identifier();
     if (acceptSymbol("(")) {
       expect("all");
       expectSymbol(")");
     }
     expect("objects");
+    return type;
+  }
+
+  UpdateStmt update() {
+    UpdateStmt stmt;
+    stmt.type = objectsOf(stmt.column);
     stmt.ops = updateOps(false);
     if (accept("where")) stmt.where = expression();
     return stmt;
@@ -452,13 +458,7 @@ class Parser {
 
   DeleteStmt remove() {
     DeleteStmt stmt;
-    stmt.column = peek().column;
-    stmt.type = identifier();
-    if (acceptSymbol("(")) {
-      expect("all");
-      expectSymbol(")");
-    }
-    expect("objects");
+    stmt.type = objectsOf(stmt.column);
     if (accept("where")) stmt.where = expression();
     return stmt;
   }

@@ -129,6 +129,7 @@ void installDocbase(Connection& db, std::string_view docbaseName, std::string_vi
       "CREATE UNIQUE INDEX dm_folder_path ON dm_folder_r (r_folder_path);"
       "CREATE INDEX dm_folder_ancestor ON dm_folder_r (i_ancestor_id);"
       "CREATE UNIQUE INDEX dm_acl_name ON dm_acl_s (owner_name, object_name);"
+      "CREATE INDEX dm_acl_object_name ON dm_acl_s (object_name);"
       "CREATE UNIQUE INDEX dm_group_name ON dm_group_s (group_name);"
       "CREATE INDEX dm_group_users ON dm_group_r (users_names);"
       "CREATE UNIQUE INDEX dm_user_name ON dm_user_s (user_name);"

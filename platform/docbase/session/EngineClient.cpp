@@ -48,9 +48,11 @@ class EngineLocalClient final : public DFCLib::LocalClient {
     const Account account = authenticate(*db, docbase, login.getUser(), login.getPassword());
     auto core = std::make_shared<SessionCore>(std::move(db), std::string(docbase), account.userName,
                                               account.superuser, newTicket());
+    core->setFile(file.string());
     auto session = std::make_shared<EngineSession>(std::move(core));
     std::lock_guard lock(mutex_);
     sessions_[session->loginTicket()] = session;
+    opened_.push_back(session);
     return session;
   }
 
@@ -66,9 +68,14 @@ class EngineLocalClient final : public DFCLib::LocalClient {
   }
 
   std::shared_ptr<DFCLib::Session> findSession(std::string_view docbase, std::string_view userName) override {
+    const std::string file = docbaseFile(docbase).string();
     std::lock_guard lock(mutex_);
-    for (const auto& [ticket, session] : sessions_) {
-      if (session->isConnected() && session->docbaseName() == docbase && session->userName() == userName) {
+    // The newest session wins; one opened on another file of the same name (another docbase
+    // directory) is not this docbase's.
+    for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) {
+      const auto session = it->lock();
+      if (session && session->isConnected() && session->docbaseName() == docbase &&
+          session->userName() == userName && session->core().file() == file) {
         return session;
       }
     }
@@ -79,6 +86,7 @@ class EngineLocalClient final : public DFCLib::LocalClient {
  private:
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<DFCLib::Session>> sessions_;
+  std::vector<std::weak_ptr<EngineSession>> opened_;  // in the order they were opened
 };
 
 EngineLocalClient& localClient() {

@@ -27,6 +27,9 @@ class SessionCore {
   const std::string& docbase() const { return docbase_; }
   const std::string& user() const { return user_; }
   const std::string& ticket() const { return ticket_; }
+  // The store's file, for telling apart docbases of one name in different directories.
+  const std::string& file() const { return file_; }
+  void setFile(std::string file) { file_ = std::move(file); }
   bool isSuperuser() const { return superuser_; }
   bool isConnected() const { return db_ != nullptr; }
   // Rolls back an open transaction and closes the store connection.
@@ -41,6 +44,7 @@ class SessionCore {
   std::string user_;
   bool superuser_;
   std::string ticket_;
+  std::string file_;
 };
 
 }  // namespace docbase

@@ -57,6 +57,8 @@ class SqliteConnection final : public Connection {
 
   ~SqliteConnection() override {
     statements_.clear();
+    // Keeps the planner's statistics fresh as the docbase grows, as SQLite advises at close.
+    sqlite3_exec(db_, "PRAGMA optimize", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
   }
 
