@@ -253,6 +253,27 @@ class PrincipaleTest : public QObject {
     QCOMPARE(find<QComboBox>("etat")->count(), 1);
   }
 
+  void theDemoDocbaseAdmitsAdminAndListsItsCourses() {
+    window_.reset();
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(TOLVANE_DEMO_DIR)) {
+      if (entry.path().extension() == ".dql") scripts.push_back(entry.path());
+    }
+    std::sort(scripts.begin(), scripts.end());
+    fixture_ = std::make_unique<FixtureDocbase>("demo", scripts);
+    window_ = std::make_unique<Principale>(*messages_);
+    ScriptedLoginManager::attempts().push_back({"demo", "admin", "tolvane"});
+    QVERIFY(window_->demarrer());
+    QCOMPARE(list()->topLevelItemCount(), 21);
+    QVERIFY(entries("etat").contains("en attente d'approbation"));
+    choose("etat", "en attente d'approbation");
+    QVERIFY(list()->topLevelItemCount() > 0);
+
+    auto turnedAway = std::make_unique<Principale>(*messages_);
+    ScriptedLoginManager::attempts().push_back({"demo", "lecteur", "tolvane"});
+    QVERIFY(!turnedAway->demarrer());
+  }
+
   void quitterEndsTheProgram() {
     QVERIFY(start("gestion"));
     QSignalSpy ended(window_.get(), &Principale::finDuProgramme);

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include "LoginDialog.h"
@@ -146,6 +148,26 @@ class DesktopTest : public QObject {
     QCOMPARE(answer, tolvane::MessageAnswer::No);
     QCOMPARE(seenTitle, QString());
     QCOMPARE(seenButtons.size(), 2);
+  }
+
+  void standardButtonsReadInFrenchOnceQtsTranslationIsLoaded() {
+    QTranslator french;
+    QVERIFY(french.load(QLocale(QLocale::French, QLocale::Canada), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QApplication::installTranslator(&french);
+    QtMessageService service;
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      for (auto* b : box->buttons()) texts << b->text().remove('&');
+      box->button(QMessageBox::Cancel)->click();
+    });
+    QCOMPARE(service.show("voulez-vous poursuivre ?", tolvane::MessageIcon::None, tolvane::MessageButtons::OkCancel,
+                          ""),
+             tolvane::MessageAnswer::Cancel);
+    QApplication::removeTranslator(&french);
+    QVERIFY2(texts.contains("Annuler"), qPrintable(texts.join(",")));
   }
 };
 
