@@ -38,7 +38,8 @@ struct Fixture {
     docbase::tools::ScaleSizes sizes;
     sizes.courseProjects = static_cast<int>(envOr("TOLVANE_BENCH_COURSES", 5000));
     sizes.documents = envOr("TOLVANE_BENCH_DOCUMENTS", 1000000);
-    const std::string name = "scale_" + std::to_string(sizes.courseProjects) + "_" + std::to_string(sizes.documents);
+    const std::string name =
+        "scale_" + std::to_string(sizes.courseProjects) + "_" + std::to_string(sizes.documents) + "_acl";
     std::filesystem::create_directories(base);
     ::setenv("TOLVANE_DOCBASES", base.c_str(), 1);
     docbase::registerEngine();

@@ -43,7 +43,7 @@ struct Window {
     const char* dir = std::getenv("TOLVANE_BENCH_DIR");
     ::setenv("TOLVANE_DOCBASES", dir && *dir ? dir : "/tmp/tolvane-bench", 1);
     docbase::registerEngine();
-    const std::string name = "scale_5000_1000000";
+    const std::string name = "scale_5000_1000000_acl";
     if (!std::filesystem::exists(docbase::docbaseFile(name))) {
       std::cerr << "Run dql_bench first: it generates " << docbase::docbaseFile(name) << "\n";
       std::exit(1);

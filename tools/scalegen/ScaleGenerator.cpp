@@ -6,6 +6,7 @@
 
 #include "dfc/Error.h"
 #include "dfc/Session.h"
+#include "dfc/SysObject.h"
 #include "dql/DqlQuery.h"
 #include "dql/Script.h"
 #include "objects/ObjectStore.h"
@@ -122,11 +123,23 @@ void generateScaleDocbase(DFCLib::Session& session, const std::filesystem::path&
             std::to_string(p) + "', SET programme = 'Programme " + std::to_string(p % 40) + "', SET etat_a = " +
             quoted(kStates[p % std::size(kStates)]) + officers + ", SET code_cours = " + quoted(name) +
             ", SET acl_name = 'ACL_PROJET_COURS', SET acl_domain = 'ROVIDOVUV' LINK " + quoted("/Projet Cours"));
+    std::vector<std::string> projectFolders;
     for (const auto& sub : kSubFolders) {
       const auto result = runDql(session, "CREATE dossier_maitre OBJECT SET object_name = " + quoted(sub[0]) +
                                               ", SET acl_name = " + quoted(sub[1]) +
                                               ", SET acl_domain = 'ROVIDOVUV' LINK " + quoted(path));
       subFolderIds.push_back(result.rows.at(0).at(0).value_or(""));
+      projectFolders.push_back(subFolderIds.back());
+    }
+    // As after a first save of the project's security: every sub-folder has an ACL of its own
+    // in which the project's officers may write.
+    for (const auto& id : projectFolders) {
+      auto folder = session.getObject(DFCLib::Id(id));
+      auto& sysobject = dynamic_cast<DFCLib::SysObject&>(*folder);
+      for (int o = 0; o <= p % 3 && sizes.users > 0; ++o) {
+        sysobject.grant("user" + std::to_string((p * 7 + o) % sizes.users), 6, "");
+      }
+      sysobject.save();
     }
     if (p % kBatch == kBatch - 1 || p + 1 == sizes.courseProjects) {
       session.commitTrans();

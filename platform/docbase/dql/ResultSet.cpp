@@ -16,8 +16,12 @@ class Row final : public DFCLib::TypedObject {
   bool hasAttr(std::string_view attr) const override { return find(attr) >= 0; }
   bool isAttrRepeating(std::string_view attr) const override { return result_.repeating[index(attr)]; }
   std::string getString(std::string_view attr) const override {
-    const auto values = valuesOf(attr);
-    return values.empty() ? std::string() : values.front();
+    const std::size_t i = index(attr);
+    if (!row_) throw DFCLib::Error("no current row: call next() first");
+    const auto& cell = (*row_)[i];
+    if (!cell) return {};
+    if (!result_.aggregated[i]) return *cell;
+    return cell->substr(0, cell->find(kValueSeparator));
   }
   int getValueCount(std::string_view attr) const override { return static_cast<int>(valuesOf(attr).size()); }
   std::string getRepeatingString(std::string_view attr, int i) const override {
@@ -28,6 +32,8 @@ class Row final : public DFCLib::TypedObject {
     return values[static_cast<std::size_t>(i)];
   }
   std::string getAllRepeatingStrings(std::string_view attr, std::string_view separator) const override {
+    const std::size_t i = index(attr);
+    if (row_ && !result_.aggregated[i]) return (*row_)[i].value_or("");
     std::string joined;
     const auto values = valuesOf(attr);
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -278,7 +278,16 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
       const ColumnRef* column = scope.columns.count(e.args[0].get()) ? &scope.columns.at(e.args[0].get()) : nullptr;
       std::string sql = operandSql(scope, *e.args[0], nullptr);
       sql += e.negated ? " NOT LIKE " : " LIKE ";
-      sql += operandSql(scope, *e.args[1], column);
+      const Expr& pattern = *e.args[1];
+      if (pattern.kind == Expr::Kind::String && pattern.text.find('\0') == std::string::npos) {
+        // Written out rather than bound, so that the planner can read a fixed prefix off the
+        // pattern and range over an index; quotes doubled, nothing else to escape in SQL text.
+        std::string quoted = "'";
+        for (const char c : pattern.text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        sql += quoted + "'";
+      } else {
+        sql += operandSql(scope, pattern, column);
+      }
       if (e.args.size() > 2) {
         sql += " ESCAPE " + operandSql(scope, *e.args[2], nullptr);
       } else {
