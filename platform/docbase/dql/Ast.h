@@ -27,8 +27,8 @@ struct Expr {
     CountStar,  // count(*)
     Function,   // name: upper, lower, id, date; args
     Not,        // args[0]
-    And,        // args[0], args[1]
-    Or,
+    And,        // args: every operand of a run of ANDs
+    Or,         // args: every operand of a run of ORs
     Compare,    // op: = <> != < > <= >=; args[0], args[1]
     Like,       // args[0] LIKE args[1] [ESCAPE args[2]]; negated
     InList,     // args[0] IN (args[1..]); negated

@@ -30,7 +30,7 @@ ResultSet single(const std::string& name, std::string value) {
 bool isComputed(const std::string& attr) {
   static const char* const kComputed[] = {"r_object_id",   "r_object_type", "r_creation_date", "r_modify_date",
                                           "r_modifier",    "r_folder_path", "i_ancestor_id",   "i_folder_id",
-                                          "r_content_size", "i_position"};
+                                          "r_content_size", "i_position",    "r_is_internal"};
   return std::any_of(std::begin(kComputed), std::end(kComputed), [&](const char* c) { return attr == c; });
 }
 

@@ -171,25 +171,25 @@ class Parser {
   }
 
   // ---- expressions ----------------------------------------------------------------------------
+  // A run of ORs (or of ANDs) is one node with every operand, so that long conditions make a
+  // flat tree rather than a deep one.
   ExprPtr expression() {
     DepthGuard guard(*this);
-    auto left = conjunction();
-    while (peek().is("or")) {
-      auto e = make(Expr::Kind::Or, next().column);
-      e->args = {left, conjunction()};
-      left = e;
-    }
-    return left;
+    auto first = conjunction();
+    if (!peek().is("or")) return first;
+    auto e = make(Expr::Kind::Or, peek().column);
+    e->args.push_back(first);
+    while (accept("or")) e->args.push_back(conjunction());
+    return e;
   }
 
   ExprPtr conjunction() {
-    auto left = negation();
-    while (peek().is("and")) {
-      auto e = make(Expr::Kind::And, next().column);
-      e->args = {left, negation()};
-      left = e;
-    }
-    return left;
+    auto first = negation();
+    if (!peek().is("and")) return first;
+    auto e = make(Expr::Kind::And, peek().column);
+    e->args.push_back(first);
+    while (accept("and")) e->args.push_back(negation());
+    return e;
   }
 
   ExprPtr negation() {
@@ -205,6 +205,7 @@ class Parser {
   ExprPtr predicate() {
     const int column = peek().column;
     if (accept("any")) {
+      DepthGuard guard(*this);
       auto e = make(Expr::Kind::Any, column);
       e->args = {predicate()};
       return e;

@@ -61,8 +61,7 @@ const Expr* SqlGenerator::drivingFolder(const BoundSelect& scope) const {
     pending.pop_back();
     if (e->kind == Expr::Kind::Folder) return e;
     if (e->kind == Expr::Kind::And) {
-      pending.push_back(e->args[1].get());
-      pending.push_back(e->args[0].get());
+      for (auto it = e->args.rbegin(); it != e->args.rend(); ++it) pending.push_back(it->get());
     }
   }
   return nullptr;
@@ -78,6 +77,17 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
   sql += " FROM " + fromSql(scope);
   if (scope.stmt->where) sql += " WHERE " + exprSql(scope, *scope.stmt->where);
   const auto& order = scope.stmt->orderBy;
+  std::vector<std::string> valueOrder;
+  if (!scope.stmt->distinct) {
+    // Each object's values come in their own order, after whatever order the statement asks.
+    for (const auto& source : scope.sources) {
+      if (source.valueJoins.empty()) continue;
+      valueOrder.push_back(source.sqlAlias + ".r_object_id");
+      for (const auto& [owner, columns] : source.valueJoins) {
+        valueOrder.push_back(valueJoinAlias(source, owner) + ".i_position DESC");
+      }
+    }
+  }
   for (std::size_t i = 0; i < order.size(); ++i) {
     sql += i ? ", " : " ORDER BY ";
     const Expr& e = *order[i].expr;
@@ -96,6 +106,7 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     }
     sql += term + (order[i].descending ? " DESC" : "");
   }
+  for (std::size_t i = 0; i < valueOrder.size(); ++i) sql += (i == 0 && order.empty() ? " ORDER BY " : ", ") + valueOrder[i];
   return sql;
 }
 
@@ -227,14 +238,19 @@ std::string SqlGenerator::compareSql(const BoundSelect& scope, const Expr& e) {
   }
   const ColumnRef* leftColumn = scope.columns.count(left) ? &scope.columns.at(left) : nullptr;
   const ColumnRef* rightColumn = scope.columns.count(right) ? &scope.columns.at(right) : nullptr;
-  const std::string l = operandSql(scope, *left, rightColumn);
   if (right->kind == Expr::Kind::Subquery) {
     // Against several rows the comparison holds when any row matches; against none, never.
+    // Each form is written in the order its text reads, since parameters number that way.
+    if (op == "=") {
+      const std::string l = operandSql(scope, *left, rightColumn);
+      return l + " IN (" + selectSql(*scope.subqueries.at(right)) + ")";
+    }
     const std::string sub = selectSql(*scope.subqueries.at(right));
-    if (op == "=") return l + " IN (" + sub + ")";
+    const std::string l = operandSql(scope, *left, rightColumn);
     const std::string alias = "dq" + std::to_string(counter_++);
     return "EXISTS (SELECT 1 FROM (" + sub + ") " + alias + " WHERE " + l + " " + op + " " + alias + ".c0)";
   }
+  const std::string l = operandSql(scope, *left, rightColumn);
   const std::string r = operandSql(scope, *right, leftColumn);
   return l + " " + op + " " + r;
 }
@@ -267,10 +283,13 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
       return "NOT (" + exprSql(scope, *e.args[0]) + ")";
     case Expr::Kind::And:
     case Expr::Kind::Or: {
-      // Parameters are numbered in text order: build the left side first.
-      const std::string left = exprSql(scope, *e.args[0]);
-      const std::string right = exprSql(scope, *e.args[1]);
-      return "(" + left + (e.kind == Expr::Kind::And ? " AND " : " OR ") + right + ")";
+      // Parameters are numbered in text order: operands are written left to right.
+      std::string sql = "(";
+      for (std::size_t i = 0; i < e.args.size(); ++i) {
+        if (i) sql += e.kind == Expr::Kind::And ? " AND " : " OR ";
+        sql += exprSql(scope, *e.args[i]);
+      }
+      return sql + ")";
     }
     case Expr::Kind::Compare:
       return compareSql(scope, e);
@@ -304,9 +323,11 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
     }
     case Expr::Kind::InSelect: {
       std::string sql = operandSql(scope, *e.args[0], nullptr);
-      sql += e.negated ? " NOT IN (" : " IN (";
-      sql += selectSql(*scope.subqueries.at(&e));
-      return sql + ")";
+      if (!e.negated) return sql + " IN (" + selectSql(*scope.subqueries.at(&e)) + ")";
+      // An object without values gives a NULL row, and NOT IN a list holding NULL is never true.
+      const std::string alias = "dn" + std::to_string(counter_++);
+      return sql + " NOT IN (SELECT " + alias + ".c0 FROM (" + selectSql(*scope.subqueries.at(&e)) + ") " + alias +
+             " WHERE " + alias + ".c0 IS NOT NULL)";
     }
     case Expr::Kind::IsNull: {
       const std::string value = operandSql(scope, *e.args[0], nullptr);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
 
 #include "dfc/Error.h"
 #include "objects/ObjectStore.h"
@@ -110,16 +109,21 @@ void placeFolder(Connection& db, ObjectState& folder) {
 }
 
 void refreshDescendants(Connection& db, TypeRegistry& types, std::string_view folderId) {
+  // A folder below may hang from several rewritten parents at different depths: it is placed
+  // again whenever one of them changes, and its own children follow whenever it changed.
+  // Links never form a cycle, so this ends.
   std::deque<std::string> queue{std::string(folderId)};
-  std::set<std::string> seen{std::string(folderId)};
   while (!queue.empty()) {
     const std::string parent = queue.front();
     queue.pop_front();
     for (const auto& child : children(db, parent)) {
-      if (!isFolder(db, child) || !seen.insert(child).second) continue;
+      if (!isFolder(db, child)) continue;
       auto state = store::load(db, types, child);
       if (!state) continue;
+      const auto paths = state->all("r_folder_path");
+      const auto ancestors = state->all("i_ancestor_id");
       placeFolder(db, *state);
+      if (state->all("r_folder_path") == paths && state->all("i_ancestor_id") == ancestors) continue;
       store::write(db, *state);
       queue.push_back(child);
     }

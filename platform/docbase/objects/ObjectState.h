@@ -27,7 +27,8 @@ struct ObjectState {
   std::vector<std::vector<std::string>> values;
   bool isNew = true;
 
-  // What the docbase held at the last fetch or save, to tell what a save changes.
+  // What the docbase held at the last fetch or save, to tell what a save changes. For an ACL,
+  // name and aclDomain hold its own name and domain.
   struct Stored {
     std::string name;
     std::string aclDomain;

@@ -74,6 +74,10 @@ std::optional<ObjectState> load(Connection& db, TypeRegistry& types, std::string
       }
     }
   }
+  if (state.type->isA("dm_acl")) {
+    state.stored.name = state.get("object_name");
+    state.stored.aclDomain = state.get("owner_name");
+  }
   if (state.type->isSysObject()) {
     state.stored.name = state.get("object_name");
     state.stored.aclDomain = state.get("acl_domain");
@@ -111,6 +115,9 @@ void write(Connection& db, const ObjectState& state) {
       }
       params.push_back(id);
       db.execute("UPDATE " + dialect.quote(t->singleTable()) + " SET " + sets + " WHERE r_object_id = ?", params);
+      if (db.changes() == 0) {
+        throw DFCLib::Error("object " + id + " no longer exists in the docbase: it cannot be saved");
+      }
     }
     if (repeating.empty()) continue;
     if (!state.isNew) db.execute("DELETE FROM " + dialect.quote(t->repeatingTable()) + " WHERE r_object_id = ?", {id});

@@ -82,6 +82,32 @@ void normaliseEntries(Connection& db, ObjectState& acl) {
   }
 }
 
+// Users, groups and formats are the administrator's; a user may only change their own account's
+// plain details. Named ACLs are their domain owner's or an administrator's.
+void checkPermitted(SessionCore& core, Connection& db, const ObjectState& work, bool deleting = false) {
+  if (core.isSuperuser()) return;
+  const auto refuse = [&](const std::string& what) {
+    throw DFCLib::Error("only a superuser may " + what + " (user '" + core.user() + "', object " + work.id + ")");
+  };
+  if (deleting && work.type->isA("dm_user")) refuse("delete users");
+  if (work.type->isA("dm_group")) refuse("change groups");
+  if (work.type->isA("dm_format")) refuse("change formats");
+  if (work.type->isA("dm_user")) {
+    if (work.isNew || work.get("user_name") != core.user()) refuse("change another user's account");
+    const auto stored = db.query("SELECT user_name, user_privileges, user_state FROM dm_user_s WHERE r_object_id = ?",
+                                 {work.id});
+    if (stored.empty() || stored[0][0].value_or("") != work.get("user_name") ||
+        stored[0][1].value_or("") != work.get("user_privileges") ||
+        stored[0][2].value_or("") != work.get("user_state")) {
+      refuse("change a user's name, privileges or state");
+    }
+  }
+  if (work.type->isA("dm_acl") && work.get("r_is_internal") != "1") {
+    const std::string domain = work.isNew ? work.get("owner_name") : work.stored.aclDomain;
+    if (domain != core.user() || work.get("owner_name") != core.user()) refuse("change another domain's ACLs");
+  }
+}
+
 }  // namespace
 
 void saveObject(SessionCore& core, ObjectState& state) {
@@ -99,12 +125,22 @@ void saveObject(SessionCore& core, ObjectState& state) {
       throw DFCLib::Error("ACL '" + work.get("object_name") + "' already exists in domain '" +
                           work.get("owner_name") + "'");
     }
+    const bool renamed = !work.isNew && (work.get("object_name") != work.stored.name ||
+                                         work.get("owner_name") != work.stored.aclDomain);
+    if (renamed) {
+      const auto users = acls::usersOf(db, work.stored.aclDomain, work.stored.name, "");
+      if (users > 0) {
+        throw DFCLib::Error("ACL '" + work.stored.name + "' is used by " + std::to_string(users) +
+                            " objects: it cannot be renamed or moved to another domain");
+      }
+    }
   } else if (work.type->isA("dm_group")) {
     checkUnique(db, work, "dm_group_s", "group_name", "group");
   } else if (work.type->isA("dm_user")) {
     checkUnique(db, work, "dm_user_s", "user_name", "user");
     if (work.get("user_os_name").empty()) work.put("user_os_name", work.get("user_name"));
   }
+  checkPermitted(core, db, work);
   store::write(db, work);
   if (work.newContent) {
     db.execute("DELETE FROM dmr_content WHERE parent_id = ?", {work.id});
@@ -127,6 +163,8 @@ void saveObject(SessionCore& core, ObjectState& state) {
   work.newContent.reset();
   if (work.type->isSysObject()) {
     work.stored = {work.get("object_name"), work.get("acl_domain"), work.get("acl_name"), work.all("i_folder_id")};
+  } else if (work.type->isA("dm_acl")) {
+    work.stored = {work.get("object_name"), work.get("owner_name"), "", {}};
   }
   state = std::move(work);
 }
@@ -139,6 +177,7 @@ void deleteObject(SessionCore& core, std::string_view id) {
   if (state->type->isFolder() && !folders::children(db, id).empty()) {
     throw DFCLib::Error("folder '" + state->get("object_name") + "' (" + std::string(id) + ") is not empty");
   }
+  checkPermitted(core, db, *state, true);
   if (state->type->isA("dm_acl") && acls::usersOf(db, state->get("owner_name"), state->get("object_name"), "") > 0) {
     throw DFCLib::Error("ACL '" + state->get("object_name") + "' is still in use");
   }

@@ -72,6 +72,8 @@ void EngineSession::abortTrans() {
   if (!inTransaction_) throw DFCLib::Error("no transaction is open on this session");
   inTransaction_ = false;
   core_->db().rollback();
+  // Types made inside the transaction are gone with it.
+  core_->types().reload();
 }
 
 EngineSession& engineSession(DFCLib::Session& session) {

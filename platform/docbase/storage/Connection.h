@@ -31,6 +31,8 @@ class Connection {
   std::optional<std::string> scalar(std::string_view sql, std::initializer_list<SqlValue> params = {});
   // Several statements without parameters (schema changes).
   virtual void executeScript(std::string_view sql) = 0;
+  // Rows changed by the last statement run.
+  virtual int changes() const = 0;
 
   void begin();
   void commit();

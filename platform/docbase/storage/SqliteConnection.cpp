@@ -102,6 +102,8 @@ class SqliteConnection final : public Connection {
     return rows;
   }
 
+  int changes() const override { return sqlite3_changes(db_); }
+
   void executeScript(std::string_view sql) override {
     char* error = nullptr;
     const std::string text(sql);
@@ -125,6 +127,9 @@ class SqliteConnection final : public Connection {
       sqlite3_clear_bindings(it->second->handle);
       return *it->second;
     }
+    // Texts with values written in (LIKE patterns) are many: start afresh rather than grow without
+    // end. No statement is in use here: every call steps its statement to the end before returning.
+    if (statements_.size() >= kMaxStatements) statements_.clear();
     auto st = std::make_unique<Prepared>();
     if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st->handle,
                            nullptr) != SQLITE_OK) {
@@ -169,6 +174,7 @@ class SqliteConnection final : public Connection {
 
   [[noreturn]] void fail(std::string_view sql) const { throw DFCLib::Error(describe(sqlite3_errmsg(db_), sql)); }
 
+  static constexpr std::size_t kMaxStatements = 512;
   std::string path_;
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Prepared>> statements_;
