@@ -288,8 +288,8 @@ bool Principale::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Principale::afficherSecurite() {
-  // The security windows come with a later version; the command stays unavailable until then.
-  if (!aSecur_->isEnabled()) return;
+  // The security windows come with a later version: until then there is nothing to open, and
+  // "Afficher la sécurité" stays greyed out.
 }
 
 void Principale::afficherProprietes() {

@@ -1,4 +1,6 @@
 // Permission levels, grants, ACL contents and user lists of foncDocBase.
+#include <functional>
+
 #include "RepositoryFixture.h"
 #include "dfc/Error.h"
 
@@ -84,27 +86,29 @@ TEST_F(PermissionsTest, ServiceUserLists) {
 
 TEST_F(PermissionsTest, FailedQueriesAreReportedWithTheirNumbers) {
   breakTheSession();
-  EXPECT_EQ(docbase_->listeuser("production"), "");
-  EXPECT_EQ(messages_.shown.back().text,
-            "erreur 904 : select distinct users_names, groups_names from dm_group_r where r_object_id = (select "
-            "r_object_id from dm_group where group_name = 'production') or r_object_id = (select r_object_id from "
-            "dm_group where group_name = 'production gestion')");
-  EXPECT_EQ(docbase_->retournerpermissionacl("ACL_VIDE"), "");
-  EXPECT_EQ(messages_.shown.back().text,
-            "erreur 812 : select r_accessor_name, r_accessor_permit from dm_acl_r where r_object_id = (select "
-            "r_object_id from dm_acl where object_name = 'ACL_VIDE') order by r_accessor_name");
-  EXPECT_EQ(docbase_->listedesusers("0b00000000000001", 6), "");
-  EXPECT_EQ(messages_.shown.back().text,
-            "erreur 812 : select r_accessor_name from dm_acl_r where r_object_id = (select r_object_id from dm_acl "
-            "where object_name = (select acl_name from dm_sysobject where r_object_id = '0b00000000000001')) and  "
-            "r_accessor_permit = 6 order by r_accessor_name");
-  EXPECT_EQ(docbase_->retournerpermissionobjet("0b00000000000001"), "");
-  EXPECT_EQ(messages_.shown.back().text,
-            "erreur 812 : select acl_name from dm_sysobject where r_object_id = '0b00000000000001'");
-  for (const auto& shown : messages_.shown) {
-    if (shown.text.starts_with("erreur 8") || shown.text.starts_with("erreur 9")) {
-      EXPECT_EQ(shown.buttons, MessageButtons::Ok);
-    }
+  const struct {
+    std::function<std::string()> call;
+    const char* message;
+  } cases[] = {
+      {[&] { return docbase_->listeuser("production"); },
+       "erreur 904 : select distinct users_names, groups_names from dm_group_r where r_object_id = (select "
+       "r_object_id from dm_group where group_name = 'production') or r_object_id = (select r_object_id from "
+       "dm_group where group_name = 'production gestion')"},
+      {[&] { return docbase_->retournerpermissionacl("ACL_VIDE"); },
+       "erreur 812 : select r_accessor_name, r_accessor_permit from dm_acl_r where r_object_id = (select "
+       "r_object_id from dm_acl where object_name = 'ACL_VIDE') order by r_accessor_name"},
+      {[&] { return docbase_->listedesusers("0b00000000000001", 6); },
+       "erreur 812 : select r_accessor_name from dm_acl_r where r_object_id = (select r_object_id from dm_acl "
+       "where object_name = (select acl_name from dm_sysobject where r_object_id = '0b00000000000001')) and  "
+       "r_accessor_permit = 6 order by r_accessor_name"},
+      {[&] { return docbase_->retournerpermissionobjet("0b00000000000001"); },
+       "erreur 812 : select acl_name from dm_sysobject where r_object_id = '0b00000000000001'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.call(), "");
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_EQ(messages_.shown.back().text, c.message);
+    EXPECT_EQ(messages_.shown.back().buttons, MessageButtons::Ok);
   }
 }
 

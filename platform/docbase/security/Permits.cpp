@@ -43,11 +43,4 @@ int parseExtendedPermits(std::string_view text) {
   return mask;
 }
 
-std::string_view permitName(int permit) {
-  static constexpr std::array<std::string_view, 8> names = {"",        "none",    "browse", "read",
-                                                            "relate",  "version", "write",  "delete"};
-  if (permit < kMinPermit || permit > kMaxPermit) return "";
-  return names[static_cast<std::size_t>(permit)];
-}
-
 }  // namespace docbase

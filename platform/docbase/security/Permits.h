@@ -12,6 +12,5 @@ constexpr int kMaxPermit = 7;  // delete
 // "change_permit,delete_object" (commas or blanks between names, any case) to the bit mask;
 // the empty text is 0. Throws DFCLib::Error naming an unknown permit.
 int parseExtendedPermits(std::string_view text);
-std::string_view permitName(int permit);
 
 }  // namespace docbase

@@ -35,10 +35,8 @@ std::string copyInto(SessionCore& core, std::string_view sourceId, std::string_v
   copy.stored = {};
   copy.aclChanges.clear();
   copy.all("i_folder_id") = {std::string(destinationFolderId)};
-  if (copy.get("r_content_size") != "0" || !copy.get("a_content_type").empty()) {
-    if (auto content = db.scalar("SELECT content FROM dmr_content WHERE parent_id = ?", {source->id})) {
-      copy.newContent = std::move(*content);
-    }
+  if (auto content = db.scalar("SELECT content FROM dmr_content WHERE parent_id = ?", {source->id})) {
+    copy.newContent = std::move(*content);
   }
   saveObject(core, copy);
   for (const auto& child : children) copyInto(core, child, copy.id);

@@ -8,7 +8,7 @@ namespace docbase {
 
 int Connection::execute(std::string_view sql, const std::vector<SqlValue>& params) {
   if (!tryExecute(sql, params)) throw DFCLib::Error("constraint failed: " + std::string(sql));
-  return 1;
+  return changes();
 }
 
 std::vector<SqlRow> Connection::query(std::string_view sql, std::initializer_list<SqlValue> params) {
