@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 #include "WaitCursor.h"
+#include "ajoutercours.h"
+#include "ppgestion.h"
+#include "securite.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
 
@@ -76,19 +79,17 @@ Principale::Principale(tolvane::MessageService& messages, QWidget* parent)
   gererCabinet_ = bouton("btn_gerercabinet", "Gérer les cabinets des services", this);
   menage_ = bouton("menage", "menage", this);
   quitter_ = bouton("quitter", "quitter", this);
-  for (QPushButton* later : {command1_, command2_}) {
-    later->setEnabled(false);
-    later->setToolTip(kPasEncore);
-  }
+  command2_->setEnabled(false);
+  command2_->setToolTip(kPasEncore);
 
   prop_ = new QMenu("propriétés", this);
   prop_->setObjectName("prop");
   aSecur_ = prop_->addAction("Afficher la sécurité");
   aSecur_->setObjectName("a_secur");
-  aSecur_->setEnabled(false);
-  aSecur_->setToolTip(kPasEncore);
   aProp_ = prop_->addAction("Afficher les propriétés");
   aProp_->setObjectName("A_prop");
+  aGestion_ = prop_->addAction("Gestion de projet");
+  aGestion_->setObjectName("a_gestion");
 
   auto* filtres = new QHBoxLayout;
   filtres->addWidget(typeprojet_);
@@ -109,7 +110,9 @@ Principale::Principale(tolvane::MessageService& messages, QWidget* parent)
   connect(typeprojet_, &QComboBox::activated, this, [this] { safely([this] { typeprojetClick(); }); });
   connect(etat_, &QComboBox::activated, this, [this] { safely([this] { etatClick(); }); });
   connect(listecours_->header(), &QHeaderView::sectionClicked, this, [this](int c) { colonneClick(c); });
+  connect(command1_, &QPushButton::clicked, this, [this] { safely([this] { ajouterProjet(); }); });
   connect(listecours_, &QTreeWidget::itemDoubleClicked, this, [this] { safely([this] { afficherSecurite(); }); });
+  connect(aGestion_, &QAction::triggered, this, [this] { safely([this] { afficherGestion(); }); });
   connect(aSecur_, &QAction::triggered, this, [this] { safely([this] { afficherSecurite(); }); });
   connect(aProp_, &QAction::triggered, this, [this] { safely([this] { afficherProprietes(); }); });
   connect(quitter_, &QPushButton::clicked, this, [this] { quitterClick(); });
@@ -241,6 +244,7 @@ void Principale::remplirListe(ProjectKind kind, const QString& lacategorie) {
 }
 
 void Principale::typeprojetClick() {
+  aGestion_->setVisible(mode() == ProjectKind::Course);
   if (mode() == ProjectKind::General) {
     populerdropboxprojet();
   } else {
@@ -287,34 +291,74 @@ bool Principale::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void Principale::afficherSecurite() {
-  // The security windows come with a later version: until then there is nothing to open, and
-  // "Afficher la sécurité" stays greyed out.
-}
-
-void Principale::afficherProprietes() {
+std::optional<std::string> Principale::projetChoisi() {
   const auto selected = listecours_->selectedItems();
   if (selected.isEmpty()) {
     messages_.show("Choisissez d'abord un projet dans la liste.", MessageIcon::Information, MessageButtons::Ok);
+    return std::nullopt;
+  }
+  return selected.front()->text(0).toStdString();
+}
+
+void Principale::ajouterProjet() {
+  if (mode() == ProjectKind::General) {
+    messages_.show(kPasEncore.toStdString(), MessageIcon::Information, MessageButtons::Ok);
     return;
   }
-  const std::string label = selected.front()->text(0).toStdString();
+  if (!ajoutercours_) {
+    ajoutercours_ = new ajoutercours(messages_, this);
+    connect(ajoutercours_, &ajoutercours::coursCree, this,
+            [this](const QString& cours) { safely([&] { ouvrirSecurite(cours); }); });
+  }
+  // As the course dialog has always done: shown first, then given the session.
+  ajoutercours_->show();
+  ajoutercours_->raise();
+  ajoutercours_->activateWindow();
+  ajoutercours_->initdocu(*docbase_);
+}
+
+void Principale::ouvrirSecurite(const QString& cours) {
+  if (!securite_) securite_ = new securite(messages_, this);
+  securite_->initdocu(*docbase_);
+  securite_->S_projetencours(cours);
+  securite_->mode_traitement("manuel");
+  securite_->show();
+  securite_->raise();
+  securite_->activateWindow();
+}
+
+void Principale::afficherSecurite() {
+  const auto label = projetChoisi();
+  if (!label) return;
+  if (mode() == ProjectKind::General) {
+    messages_.show(kPasEncore.toStdString(), MessageIcon::Information, MessageButtons::Ok);
+    return;
+  }
+  ouvrirSecurite(QString::fromStdString(*label));
+}
+
+void Principale::afficherGestion() {
+  const auto label = projetChoisi();
+  if (!label || mode() != ProjectKind::Course) return;
+  if (!ppgestion_) ppgestion_ = new ppgestion(messages_, this);
+  ppgestion_->initdocu(*docbase_);
+  ppgestion_->projetencours(QString::fromStdString(*label));
+  ppgestion_->show();
+  ppgestion_->raise();
+  ppgestion_->activateWindow();
+}
+
+void Principale::afficherProprietes() {
+  const auto label = projetChoisi();
+  if (!label) return;
   // A general project's label is its full folder path: it is found by that path.
   const std::string id =
-      mode() == ProjectKind::General ? docbase_->iddudossiermaitre(label) : docbase_->iddudossiercours(label);
+      mode() == ProjectKind::General ? docbase_->iddudossiermaitre(*label) : docbase_->iddudossiercours(*label);
   if (id.empty()) {
-    messages_.show("Le dossier du projet " + label + " est introuvable.", MessageIcon::Warning, MessageButtons::Ok);
+    messages_.show("Le dossier du projet " + *label + " est introuvable.", MessageIcon::Warning, MessageButtons::Ok);
     return;
   }
-  DFCLib::ComponentRequest request;
-  request.component = "DcProperties";
-  request.page = "sécurité";
-  request.docbaseName = docbase_->rtloginmgr("docbasename");
-  request.userOSName = docbase_->rtloginmgr("userosname");
-  request.domain = docbase_->rtloginmgr("domain");
-  request.selection = {DFCLib::Id(id)};
-  request.parentWindow = static_cast<std::uintptr_t>(winId());
-  DFCLib::newComponentLauncher()->run(request);
+  docbase_->afficherproprietes(id, static_cast<std::uintptr_t>(winId()));
 }
 
 void Principale::quitterClick() {

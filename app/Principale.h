@@ -5,6 +5,8 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "MessageService.h"
 #include "ProjectLists.h"
@@ -16,6 +18,9 @@ class QMenu;
 class QAction;
 class QPushButton;
 class QTreeWidget;
+class ajoutercours;
+class ppgestion;
+class securite;
 
 class Principale : public QWidget {
   Q_OBJECT
@@ -35,6 +40,10 @@ class Principale : public QWidget {
   void populerlalistedesprojets(const QString& lacategorie);
 
   foncDocBase& docbase() { return *docbase_; }
+  // The windows this one opens, made on first use and kept for the whole run; none before.
+  securite* fenetreSecurite() const { return securite_; }
+  ajoutercours* fenetreAjoutCours() const { return ajoutercours_; }
+  ppgestion* fenetreGestion() const { return ppgestion_; }
   tolvane::app::ProjectKind mode() const;
   int sortColumn() const { return sortColumn_; }
   Qt::SortOrder sortOrder() const { return sortOrder_; }
@@ -50,8 +59,13 @@ class Principale : public QWidget {
   void typeprojetClick();
   void etatClick();
   void colonneClick(int column);
+  void ajouterProjet();
   void afficherSecurite();
+  void afficherGestion();
   void afficherProprietes();
+  void ouvrirSecurite(const QString& cours);
+  // The label of the selected row; none (after telling the user) when no row is selected.
+  std::optional<std::string> projetChoisi();
   void quitterClick();
   void initialiserColonnes(tolvane::app::ProjectKind kind);
   void remplirListe(tolvane::app::ProjectKind kind, const QString& lacategorie);
@@ -76,6 +90,10 @@ class Principale : public QWidget {
   QMenu* prop_;
   QAction* aSecur_;
   QAction* aProp_;
+  QAction* aGestion_;
+  securite* securite_ = nullptr;
+  ajoutercours* ajoutercours_ = nullptr;
+  ppgestion* ppgestion_ = nullptr;
   int sortColumn_ = 0;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

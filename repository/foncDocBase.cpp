@@ -210,6 +210,27 @@ void foncDocBase::affecteracl(const std::string& idobjet, const std::string& nom
   object->save();
 }
 
+void foncDocBase::affecteraclavecpermissions(const std::string& idobjet, const std::string& nomacl,
+                                             const std::vector<Octroi>& permissions) {
+  auto object = objet(idobjet);
+  auto acl = session_->getACL(kDomaineAcl, nomacl);
+  object->setACL(*acl);
+  for (const auto& permission : permissions) object->grant(permission.nom, permission.niveau, "");
+  object->save();
+}
+
+void foncDocBase::afficherproprietes(const std::string& idobjet, std::uintptr_t fenetre) {
+  DFCLib::ComponentRequest request;
+  request.component = "DcProperties";
+  request.page = "sécurité";
+  request.docbaseName = rtloginmgr("docbasename");
+  request.userOSName = rtloginmgr("userosname");
+  request.domain = rtloginmgr("domain");
+  request.selection = {DFCLib::Id(idobjet)};
+  request.parentWindow = fenetre;
+  DFCLib::newComponentLauncher()->run(request);
+}
+
 void foncDocBase::setterunestring(const std::string& idobjet, const std::string& nompropriete,
                                   const std::string& valeur) {
   auto object = objet(idobjet);

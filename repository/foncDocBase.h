@@ -4,6 +4,7 @@
 // the user only through the message service it is given.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ class foncDocBase {
     std::string dpost;  // "Suivi après diffusion"
     std::string dexam;  // "Composantes examens"
     std::string dccor;  // "Composantes corrigés"
+  };
+
+  // One permission to give: an accessor (user or group) and a basic level from 1 to 7.
+  struct Octroi {
+    std::string nom;
+    int niveau;
+    bool operator==(const Octroi&) const = default;
   };
 
   static constexpr const char* kDomaineAcl = "ROVIDOVUV";
@@ -55,6 +63,14 @@ class foncDocBase {
   void affecteracl(const std::string& idobjet, const std::string& nomacl);
   void setterunestring(const std::string& idobjet, const std::string& nompropriete, const std::string& valeur);
   std::string retournerlepathcomplet(const std::string& iddudossier);
+  // Puts the object back on the named ACL, then gives each permission in order (a later one for
+  // the same accessor replaces an earlier one), and saves once: the end state of affecteracl
+  // followed by one AjouterPermission per entry, in a single save.
+  void affecteraclavecpermissions(const std::string& idobjet, const std::string& nomacl,
+                                  const std::vector<Octroi>& permissions);
+  // Opens the desktop's property sheet ("DcProperties") on the object, at its "sécurité" page,
+  // for the logged-in user; fenetre is the caller's native window, or 0.
+  void afficherproprietes(const std::string& idobjet, std::uintptr_t fenetre);
 
   // ---- project and folder lookup ("" when not found) ----
   std::string iddudossiercours(const std::string& nomdudossier);
