@@ -12,7 +12,7 @@ expect() {
     echo "FAIL: $what: expected '$want' in:"; echo "$got"; exit 1
   fi
 }
-expect "course projects" "$(query "select count(*) from dossier_projet_cours" admin)" "21"
+expect "course projects" "$(query "select count(*) from dossier_projet_cours" admin)" "23"
 expect "admin is an administrator" \
   "$(query "select group_name from dm_group where any users_names = 'admin'" admin)" "admingroup"
 expect "gestion manages" \

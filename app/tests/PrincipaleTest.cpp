@@ -236,9 +236,14 @@ class PrincipaleTest : public QObject {
 
   void laterCommandsAreShownButUnavailable() {
     QVERIFY(start("admin"));
-    for (const char* name : {"Command1", "Command2"}) QVERIFY(!find<QPushButton>(name)->isEnabled());
-    QVERIFY(!find<QAction>("a_secur")->isEnabled());
+    QVERIFY(!find<QPushButton>("Command2")->isEnabled());
+    QVERIFY(find<QPushButton>("Command1")->isEnabled());
+    QVERIFY(find<QAction>("a_secur")->isEnabled());
     QCOMPARE(find<QPushButton>("Command1")->text(), QString("Ajouter un projet"));
+    // The project sheet is for course projects only.
+    QVERIFY(find<QAction>("a_gestion")->isVisible());
+    choose("typeprojet", "Gérer les projets généraux");
+    QVERIFY(!find<QAction>("a_gestion")->isVisible());
   }
 
   void aRepositoryErrorIsShownAndTheWindowGoesOn() {
@@ -264,7 +269,7 @@ class PrincipaleTest : public QObject {
     window_ = std::make_unique<Principale>(*messages_);
     ScriptedLoginManager::attempts().push_back({"demo", "admin", "tolvane"});
     QVERIFY(window_->demarrer());
-    QCOMPARE(list()->topLevelItemCount(), 21);
+    QCOMPARE(list()->topLevelItemCount(), 23);
     QVERIFY(entries("etat").contains("en attente d'approbation"));
     choose("etat", "en attente d'approbation");
     QVERIFY(list()->topLevelItemCount() > 0);
