@@ -28,6 +28,13 @@ securite::securite(tolvane::MessageService& messages, QWidget* parent) : QWidget
   labelnocours_->setFont(titre);
   labelnocours_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+  // Filling the window re-creates missing sub-folders; the user is shown which, without a box
+  // to dismiss.
+  reparation_ = new QLabel(this);
+  reparation_->setObjectName("reparation");
+  reparation_->setWordWrap(true);
+  reparation_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
   charges_ = new PairSelector("Chargés de projet", {"cpd", "cpa", "Command9", "Command10"}, this);
   imprimees_ = new PairSelector("Composantes Imprimées finales", {"cimpd", "cimpa", "acimp", "rcimp"}, this);
   technologiques_ =
@@ -47,6 +54,7 @@ securite::securite(tolvane::MessageService& messages, QWidget* parent) : QWidget
   grille->addWidget(imprimees_, 1, 0);
   grille->addWidget(technologiques_, 1, 1);
   grille->addWidget(suivi_, 2, 0);
+  grille->addWidget(reparation_, 2, 1);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   boutons->addWidget(sauvegarder_);
@@ -98,9 +106,16 @@ void securite::clearongletsecurite() {
 
 void securite::populeracces(const QString& cours) {
   clearongletsecurite();
+  reparation_->clear();
   safely([&] {
     tolvane::desktop::WaitCursor attente;
     const auto acces = tolvane::courses::populeracces(docu(), cours.toStdString());
+    if (!acces.repares.empty()) {
+      QStringList noms;
+      for (const auto& nom : acces.repares) noms << QString::fromStdString(nom);
+      reparation_->setText("Sous-dossiers manquants recréés à partir du gabarit, avec leur ACL :\n• " +
+                           noms.join("\n• "));
+    }
     const auto& l = acces.listes;
     charges_->setCandidates(l.cpd);
     charges_->setHolders(l.cpa);

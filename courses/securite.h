@@ -52,6 +52,7 @@ class securite : public QWidget {
   std::unique_ptr<foncDocBase> propre_;
   QString mode_;
   QLabel* labelnocours_;
+  QLabel* reparation_;
   tolvane::widgets::PairSelector* charges_;
   tolvane::widgets::PairSelector* imprimees_;
   tolvane::widgets::PairSelector* technologiques_;

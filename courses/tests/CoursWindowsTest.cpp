@@ -105,8 +105,9 @@ class CoursWindowsTest : public QObject {
     emit list->itemDoubleClicked(other, 0);
     QCOMPARE(main_->fenetreSecurite(), window);
     QCOMPARE(window->projet(), QString("340-101-MQ-00-1"));
-    // Opening it repaired the project's missing parts.
+    // Opening it repaired the project's missing parts, and says so in the window.
     QVERIFY(!f_->idAt("/Projet Cours/340-101-MQ-00-1/Documentation du projet de cours").empty());
+    QVERIFY(find<QLabel>(window, "reparation")->text().contains("Composantes corrigés"));
     QVERIFY(messages().texts().empty());
   }
 

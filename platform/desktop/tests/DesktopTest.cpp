@@ -150,6 +150,61 @@ class DesktopTest : public QObject {
     QCOMPARE(seenButtons.size(), 2);
   }
 
+  void eachButtonGivesItsAnswer_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("answer");
+    using B = tolvane::MessageButtons;
+    using A = tolvane::MessageAnswer;
+    QTest::newRow("OK alone") << int(B::Ok) << int(QMessageBox::Ok) << int(A::Ok);
+    QTest::newRow("OK of OK/Cancel") << int(B::OkCancel) << int(QMessageBox::Ok) << int(A::Ok);
+    QTest::newRow("Cancel of OK/Cancel") << int(B::OkCancel) << int(QMessageBox::Cancel) << int(A::Cancel);
+    QTest::newRow("Yes") << int(B::YesNo) << int(QMessageBox::Yes) << int(A::Yes);
+    QTest::newRow("No") << int(B::YesNo) << int(QMessageBox::No) << int(A::No);
+  }
+  void eachButtonGivesItsAnswer() {
+    QFETCH(int, buttons);
+    QFETCH(int, clicked);
+    QFETCH(int, answer);
+    QtMessageService service;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      box->button(static_cast<QMessageBox::StandardButton>(clicked))->click();
+    });
+    QCOMPARE(int(service.show("?", tolvane::MessageIcon::Question, static_cast<tolvane::MessageButtons>(buttons), "")),
+             answer);
+  }
+
+  void aBoxBelongsToTheWindowLastBroughtUp() {
+    QWidget main;
+    QtMessageService service;
+    service.setParent(&main);
+    main.show();
+    QWidget second;
+    second.show();
+    QWidget* seenParent = nullptr;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      seenParent = box->parentWidget();
+      box->button(QMessageBox::Ok)->click();
+    });
+    service.show("sécurité appliquée avec succès", tolvane::MessageIcon::None, tolvane::MessageButtons::Ok, "");
+    // Offscreen, no window is active: the box goes with the window opened last, not behind it.
+    QWidget* expected = QApplication::activeWindow() ? QApplication::activeWindow() : &second;
+    QCOMPARE(seenParent, expected);
+    second.hide();
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      seenParent = box->parentWidget();
+      box->button(QMessageBox::Ok)->click();
+    });
+    service.show("connecté", tolvane::MessageIcon::None, tolvane::MessageButtons::Ok, "");
+    QVERIFY(seenParent != &second);
+  }
+
   void standardButtonsReadInFrenchOnceQtsTranslationIsLoaded() {
     QTranslator french;
     QVERIFY(french.load(QLocale(QLocale::French, QLocale::Canada), "qtbase", "_",
