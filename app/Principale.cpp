@@ -308,7 +308,12 @@ void Principale::ajouterProjet() {
   if (!ajoutercours_) {
     ajoutercours_ = new ajoutercours(messages_, this);
     connect(ajoutercours_, &ajoutercours::coursCree, this,
-            [this](const QString& cours) { safely([&] { ouvrirSecurite(cours); }); });
+            [this](const QString& cours) {
+              safely([&] {
+                etatClick();  // the new project joins the list
+                ouvrirSecurite(cours);
+              });
+            });
   }
   // As the course dialog has always done: shown first, then given the session.
   ajoutercours_->show();

@@ -1,6 +1,8 @@
 #include "ajoutercours.h"
 
+#include <QEvent>
 #include <QFormLayout>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,7 @@ ajoutercours::ajoutercours(tolvane::MessageService& messages, QWidget* parent)
   ncours_->setInputMask("NNN-NNN-NN;_");
   ncours_->setMaxLength(10);
   ncours_->setMinimumWidth(ncours_->fontMetrics().horizontalAdvance("MMM-MMM-MM") + 24);
+  ncours_->installEventFilter(this);
   noption_ = nomme(new QLineEdit(this), "noption");
   nversion_ = nomme(new QLineEdit(this), "nversion");
   ok_ = nomme(new QPushButton("OK", this), "OKButton");
@@ -63,6 +66,17 @@ ajoutercours::ajoutercours(tolvane::MessageService& messages, QWidget* parent)
 }
 
 ajoutercours::~ajoutercours() = default;
+
+bool ajoutercours::eventFilter(QObject* watched, QEvent* event) {
+  // A click in the empty masked box would leave the cursor mid-mask and the first characters
+  // typed in the wrong place: an empty number always starts at its first character.
+  if (watched == ncours_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease)) {
+    QTimer::singleShot(0, ncours_, [box = ncours_] {
+      if (QString(box->text()).remove('-').trimmed().isEmpty()) box->setCursorPosition(0);
+    });
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 foncDocBase& ajoutercours::docu() {
   if (!docbase_) {

@@ -22,6 +22,9 @@ class ajoutercours : public QDialog {
   void initdocu(foncDocBase& pdocu);
   void OKButton_Click();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // A project was created: the caller opens the security window on it.
   void coursCree(const QString& numero);

@@ -51,6 +51,7 @@ ppgestion::ppgestion(tolvane::MessageService& messages, QWidget* parent) : QWidg
   labelnocours_->setFont(titre);
   labelnocours_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   text13_ = nomme(new QLineEdit(this), "Text13");
+  text13_->setPlaceholderText("Note");
 
   onglet_ = nomme(new QTabWidget(this), "onglet");
   onglet_->addTab(ongletDescription(), "Description");
@@ -222,9 +223,13 @@ void ppgestion::populerongletacces(const QString& cours) {
     const auto acces = tolvane::courses::populerongletacces(docu(), cours.toStdString());
     const auto present = [](const std::string& id) { return !tolvane::text::trim(id).empty(); };
     // A pair whose sub-folder is missing cannot be saved: it is shown unusable.
-    imprimees_->setPairEnabled(present(acces.ids.dimp));
-    technologiques_->setPairEnabled(present(acces.ids.dint));
-    documentation_->setPairEnabled(present(acces.ids.ddoc));
+    const std::pair<PairSelector*, std::string> paires[] = {
+        {imprimees_, acces.ids.dimp}, {technologiques_, acces.ids.dint}, {documentation_, acces.ids.ddoc}};
+    for (const auto& [paire, id] : paires) {
+      paire->setPairEnabled(present(id));
+      paire->setToolTip(present(id) ? QString()
+                                    : "Ce sous-dossier manque dans le projet ; « Afficher la sécurité » le recrée.");
+    }
     const auto& l = acces.listes;
     charges_->setCandidates(l.cpd);
     charges_->setHolders(l.cpa);

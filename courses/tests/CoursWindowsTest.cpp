@@ -241,7 +241,10 @@ class CoursWindowsTest : public QObject {
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QString("Ajouter un projet de cours"));
     auto* ncours = find<QLineEdit>(dialog, "ncours");
-    ncours->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // A click in the middle of the empty mask still types from its first character.
+    QTest::mouseClick(ncours, Qt::LeftButton, {}, QPoint(ncours->width() - 8, ncours->height() / 2));
+    QTest::qWait(10);
     QTest::keyClicks(ncours, "410abc12");
     QCOMPARE(ncours->text(), QString("410-abc-12"));
     QTest::keyClicks(find<QLineEdit>(dialog, "noption"), "Ab");
