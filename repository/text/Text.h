@@ -7,7 +7,8 @@
 namespace tolvane::text {
 
 std::string trim(const std::string& text);
-// Lower case for ASCII and the accented Latin letters French uses ("À" → "à", "É" → "é").
+// Full Unicode case mapping, letter by letter ("À" → "à", "Œ" → "œ", "ß" → "SS"), from the table
+// that casetable.py generates; bytes that are not UTF-8 are kept as they are.
 std::string lower(const std::string& text);
 std::string upper(const std::string& text);
 // Splits at every separator; the empty text gives no piece.
