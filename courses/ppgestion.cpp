@@ -160,6 +160,7 @@ QWidget* ppgestion::ongletAcces() {
   technologiques_ =
       new PairSelector("Composantes technologiques finales", {"cintd", "cinta", "acint", "rcint"}, page);
   documentation_ = new PairSelector("Documentation de projet cours", {"docud", "docua", "adocu", "rdocu"}, page);
+  paires_ = {charges_, imprimees_, technologiques_, documentation_, nullptr};
   sauvegarder_ = nomme(new QPushButton("Sauvegarder les modification", page), "sauvegarder_permission");
   annuler_ = nomme(new QPushButton("Annuler", page), "Command2");
   auto* grid = new QGridLayout;
@@ -213,7 +214,7 @@ void ppgestion::ongletClick(int index) {
 }
 
 void ppgestion::clearongletsecurite() {
-  for (PairSelector* pair : {charges_, documentation_, imprimees_, technologiques_}) pair->clear();
+  paires_.vider();
 }
 
 void ppgestion::populerongletacces(const QString& cours) {
@@ -230,30 +231,11 @@ void ppgestion::populerongletacces(const QString& cours) {
       paire->setToolTip(present(id) ? QString()
                                     : "Ce sous-dossier manque dans le projet ; « Afficher la sécurité » le recrée.");
     }
-    const auto& l = acces.listes;
-    charges_->setCandidates(l.cpd);
-    charges_->setHolders(l.cpa);
-    documentation_->setCandidates(l.docud);
-    documentation_->setHolders(l.docua);
-    imprimees_->setCandidates(l.cimpd);
-    imprimees_->setHolders(l.cimpa);
-    technologiques_->setCandidates(l.cintd);
-    technologiques_->setHolders(l.cinta);
+    paires_.remplir(acces.listes);
   });
 }
 
-tolvane::courses::ListesAcces ppgestion::listes() const {
-  tolvane::courses::ListesAcces l;
-  l.cpd = charges_->candidates();
-  l.cpa = charges_->holders();
-  l.cimpd = imprimees_->candidates();
-  l.cimpa = imprimees_->holders();
-  l.cintd = technologiques_->candidates();
-  l.cinta = technologiques_->holders();
-  l.docud = documentation_->candidates();
-  l.docua = documentation_->holders();
-  return l;
-}
+tolvane::courses::ListesAcces ppgestion::listes() const { return paires_.lire(); }
 
 void ppgestion::sauvegarder_permission_Click() {
   if (messages_.show("voulez-vous appliquer ces configurations de sécurités ?", MessageIcon::Question,

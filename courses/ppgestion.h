@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "AccesCours.h"
+#include "PairesAcces.h"
 #include "MessageService.h"
 
 class QLabel;
@@ -59,6 +60,7 @@ class ppgestion : public QWidget {
   tolvane::widgets::PairSelector* imprimees_;
   tolvane::widgets::PairSelector* technologiques_;
   tolvane::widgets::PairSelector* documentation_;
+  tolvane::courses::PairesAcces paires_;
   QPushButton* sauvegarder_;
   QPushButton* annuler_;
 };

@@ -42,6 +42,8 @@ securite::securite(tolvane::MessageService& messages, QWidget* parent) : QWidget
   documentation_ = new PairSelector("Documentation de projet cours", {"docud", "docua", "adocu", "rdocu"}, this);
   suivi_ = new PairSelector("Suivi post-implantation", {"postd", "posta", "apost", "rpost"}, this);
 
+  paires_ = {charges_, imprimees_, technologiques_, documentation_, suivi_};
+
   sauvegarder_ = new QPushButton("Sauvegarder les modification", this);
   sauvegarder_->setObjectName("sauvegarder_permission");
   sauvegarder_->setDefault(true);
@@ -100,7 +102,7 @@ void securite::mode_traitement(const QString& lemode) { mode_ = lemode; }
 QString securite::projet() const { return labelnocours_->text(); }
 
 void securite::clearongletsecurite() {
-  for (PairSelector* pair : {charges_, documentation_, imprimees_, technologiques_, suivi_}) pair->clear();
+  paires_.vider();
   for (PairSelector* pair : {imprimees_, technologiques_, documentation_, suivi_}) pair->setPairEnabled(true);
 }
 
@@ -116,34 +118,11 @@ void securite::populeracces(const QString& cours) {
       reparation_->setText("Sous-dossiers manquants recréés à partir du gabarit, avec leur ACL :\n• " +
                            noms.join("\n• "));
     }
-    const auto& l = acces.listes;
-    charges_->setCandidates(l.cpd);
-    charges_->setHolders(l.cpa);
-    imprimees_->setCandidates(l.cimpd);
-    imprimees_->setHolders(l.cimpa);
-    technologiques_->setCandidates(l.cintd);
-    technologiques_->setHolders(l.cinta);
-    documentation_->setCandidates(l.docud);
-    documentation_->setHolders(l.docua);
-    suivi_->setCandidates(l.postd);
-    suivi_->setHolders(l.posta);
+    paires_.remplir(acces.listes);
   });
 }
 
-tolvane::courses::ListesAcces securite::listes() const {
-  tolvane::courses::ListesAcces l;
-  l.cpd = charges_->candidates();
-  l.cpa = charges_->holders();
-  l.cimpd = imprimees_->candidates();
-  l.cimpa = imprimees_->holders();
-  l.cintd = technologiques_->candidates();
-  l.cinta = technologiques_->holders();
-  l.docud = documentation_->candidates();
-  l.docua = documentation_->holders();
-  l.postd = suivi_->candidates();
-  l.posta = suivi_->holders();
-  return l;
-}
+tolvane::courses::ListesAcces securite::listes() const { return paires_.lire(); }
 
 void securite::sauvegarder_permission_Click() {
   if (mode_ == "manuel" &&

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "AccesCours.h"
+#include "PairesAcces.h"
 #include "MessageService.h"
 
 class QLabel;
@@ -58,6 +59,7 @@ class securite : public QWidget {
   tolvane::widgets::PairSelector* technologiques_;
   tolvane::widgets::PairSelector* documentation_;
   tolvane::widgets::PairSelector* suivi_;
+  tolvane::courses::PairesAcces paires_;
   QPushButton* sauvegarder_;
   QPushButton* annuler_;
 };

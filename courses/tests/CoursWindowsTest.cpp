@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,6 +15,7 @@
 #include "CoursFixture.h"
 #include "Principale.h"
 #include "ajoutercours.h"
+#include "fenetrereapplication.h"
 #include "ppgestion.h"
 #include "securite.h"
 
@@ -303,6 +306,43 @@ class CoursWindowsTest : public QObject {
     // Refused input stays for the user to mend; a finished dialog starts empty next time.
     QCOMPARE(find<QLineEdit>(dialog, "noption")->text(), staysOpen ? option : QString());
     QVERIFY(RecordingLauncher::requests().empty());
+  }
+
+  void theReapplyWindowShowsItsSummary() {
+    fenetrereapplication w(main_.get());
+    const auto bilan = w.executer(f_->docbase());
+    QCOMPARE(bilan.reappliques, std::size_t{3});
+    const QString texte = find<QPlainTextEdit>(&w, "bilan")->toPlainText();
+    QVERIFY2(texte.contains("Projets réappliqués : 3 sur 3"), qPrintable(texte));
+    QVERIFY2(texte.contains("Réparé 340-101-MQ-00-1 : Documentation du projet de cours, Composantes examens, "
+                            "Composantes corrigés"),
+             qPrintable(texte));
+    QVERIFY(find<QPushButton>(&w, "fermer")->isVisible());
+    QVERIFY(!find<QPushButton>(&w, "annuler")->isVisible());
+    QVERIFY(messages().texts().empty());  // nothing pops up during the run
+  }
+
+  void theReapplyWindowStopsBetweenTwoProjects() {
+    const std::string examens = "/Projet Cours/601-104-MQ-d'été-1/Composantes examens";
+    f_->fixture().dql("DELETE dossier_maitre OBJECTS WHERE r_object_id = '" + f_->idAt(examens) + "'");
+    fenetrereapplication w(main_.get());
+    // The click lands while the first project is under way: the run stops once it is done.
+    QTimer guetteur;
+    QObject::connect(&guetteur, &QTimer::timeout, [&] {
+      if (find<QLabel>(&w, "etape")->text().startsWith("Projet 1 de")) {
+        find<QPushButton>(&w, "annuler")->click();
+        guetteur.stop();
+      }
+    });
+    guetteur.start(0);
+    const auto bilan = w.executer(f_->docbase());
+    QVERIFY(bilan.annule);
+    QCOMPARE(bilan.traites(), std::size_t{1});
+    QVERIFY(find<QLabel>(&w, "etape")->text().startsWith("Arrêté après 1 projets sur 3"));
+    // In name order the first project was repaired; the last one, broken too, was not reached.
+    QCOMPARE(bilan.reparations.size(), std::size_t{1});
+    QCOMPARE(bilan.reparations.front().projet, std::string("340-101-MQ-00-1"));
+    QVERIFY(f_->idAt(examens).empty());
   }
 
   void theProjectSheetReloadsItsAccessTab() {
