@@ -27,7 +27,7 @@ void appendTo(std::string& list, const std::string& name) {
 
 }  // namespace
 
-foncDocBase::foncDocBase(tolvane::MessageService& messages) : messages_(messages) {}
+foncDocBase::foncDocBase(tolvane::MessageService& messages) : messages_(&messages) {}
 
 foncDocBase::~foncDocBase() = default;
 
@@ -47,7 +47,7 @@ bool foncDocBase::connecterDocbase(const std::string& docbase, const std::string
     password_ = password;
     return true;
   } catch (const std::exception&) {
-    messages_.show("Erreur de connection à la DocBase " + docbase, MessageIcon::Critical, MessageButtons::Ok);
+    messages_->show("Erreur de connection à la DocBase " + docbase, MessageIcon::Critical, MessageButtons::Ok);
     return false;
   }
 }
@@ -65,7 +65,7 @@ void foncDocBase::DéconnecterDocbase() {
 std::unique_ptr<DFCLib::Collection> foncDocBase::execReadQuery(const std::string& queryString) {
   if (!session_) {
     connecterDocbase(docbase_, user_, password_);
-    messages_.show("il reconnecte", MessageIcon::None, MessageButtons::Ok);
+    messages_->show("il reconnecte", MessageIcon::None, MessageButtons::Ok);
   }
   try {
     if (!session_) throw DFCLib::Error("aucune session ouverte sur la DocBase " + docbase_);
@@ -74,11 +74,25 @@ std::unique_ptr<DFCLib::Collection> foncDocBase::execReadQuery(const std::string
     query->setDQL(queryString);
     return query->execute(*session_, DFCLib::kReadQuery);
   } catch (const std::exception& e) {
-    messages_.show(std::string("erreur de la fonction execreadquery :") + e.what(), MessageIcon::None,
-                   MessageButtons::Ok);
+    messages_->show(std::string("erreur de la fonction execreadquery :") + e.what(), MessageIcon::None,
+                    MessageButtons::Ok);
     return nullptr;
   }
 }
+
+std::unique_ptr<DFCLib::Collection> foncDocBase::execQuery(const std::string& queryString) {
+  if (!session_) throw DFCLib::Error("aucune session ouverte sur la DocBase " + docbase_);
+  auto query = DFCLib::newClientX()->getQuery();
+  query->setDQL(queryString);
+  return query->execute(*session_, DFCLib::kQuery);
+}
+
+foncDocBase::MessageRedirect::MessageRedirect(foncDocBase& docbase, tolvane::MessageService& vers)
+    : docbase_(docbase), avant_(docbase.messages_) {
+  docbase_.messages_ = &vers;
+}
+
+foncDocBase::MessageRedirect::~MessageRedirect() { docbase_.messages_ = avant_; }
 
 bool foncDocBase::connecteravecloginmanager() {
   try {
@@ -95,7 +109,7 @@ bool foncDocBase::connecteravecloginmanager() {
     session_ = std::move(session);
     return true;
   } catch (const std::exception&) {
-    messages_.show("loginmanager error", MessageIcon::None, MessageButtons::Ok);
+    messages_->show("loginmanager error", MessageIcon::None, MessageButtons::Ok);
     return false;
   }
 }
@@ -290,7 +304,7 @@ void foncDocBase::GetIDdesc(const std::string& idfolder, SousDossiers& sousDossi
       "SELECT r_object_id, object_name FROM dossier_maitre WHERE FOLDER (ID('" + doubleapostrophe(idfolder) + "'))";
   auto rows = execReadQuery(query);
   if (!rows) {
-    messages_.show("erreur 901 : " + query, MessageIcon::None, MessageButtons::Ok);
+    messages_->show("erreur 901 : " + query, MessageIcon::None, MessageButtons::Ok);
     return;
   }
   std::string* outputs[] = {&sousDossiers.dimp,  &sousDossiers.dint,  &sousDossiers.ddoc, &sousDossiers.dges,
@@ -350,7 +364,7 @@ std::string foncDocBase::listeuser(const std::string& nomduservice) {
   std::string users;
   auto rows = execReadQuery(query);
   if (!rows) {
-    messages_.show("erreur 904 : " + query, MessageIcon::None, MessageButtons::Ok);
+    messages_->show("erreur 904 : " + query, MessageIcon::None, MessageButtons::Ok);
     return users;
   }
   while (rows->next()) {
@@ -369,7 +383,7 @@ std::string foncDocBase::listeParRequete(const std::string& query, const std::st
   std::string list;
   auto rows = execReadQuery(query);
   if (!rows) {
-    messages_.show("erreur " + errorNumber + " : " + query, MessageIcon::None, MessageButtons::Ok);
+    messages_->show("erreur " + errorNumber + " : " + query, MessageIcon::None, MessageButtons::Ok);
     return list;
   }
   while (rows->next()) {
@@ -393,7 +407,7 @@ std::string foncDocBase::retournerpermissionobjet(const std::string& idobject) {
   const std::string query = "select acl_name from dm_sysobject where r_object_id = '" + doubleapostrophe(idobject) + "'";
   auto rows = execReadQuery(query);
   if (!rows) {
-    messages_.show("erreur 812 : " + query, MessageIcon::None, MessageButtons::Ok);
+    messages_->show("erreur 812 : " + query, MessageIcon::None, MessageButtons::Ok);
     return {};
   }
   std::string acl;

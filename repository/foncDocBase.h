@@ -45,6 +45,9 @@ class foncDocBase {
   void DéconnecterDocbase();
   // None when the query failed (the user has been told why).
   std::unique_ptr<DFCLib::Collection> execReadQuery(const std::string& queryString);
+  // Runs any statement and leaves a refusal to the caller (DFCLib::Error with the repository's
+  // message), for runs that report their failures themselves instead of one box per statement.
+  std::unique_ptr<DFCLib::Collection> execQuery(const std::string& queryString);
   bool connecteravecloginmanager();
   std::string rtloginmgr(const std::string& prop);
   // Throws DFCLib::Error when the group cannot be read.
@@ -98,14 +101,28 @@ class foncDocBase {
 
   // The open session, or none.
   DFCLib::Session* session() const { return session_.get(); }
-  tolvane::MessageService& messages() const { return messages_; }
+  tolvane::MessageService& messages() const { return *messages_; }
+
+  // While it lives, the docbase's messages go to another service (a long run collects them
+  // instead of showing a box per project); the first service is back when it ends.
+  class MessageRedirect {
+   public:
+    MessageRedirect(foncDocBase& docbase, tolvane::MessageService& vers);
+    ~MessageRedirect();
+    MessageRedirect(const MessageRedirect&) = delete;
+    MessageRedirect& operator=(const MessageRedirect&) = delete;
+
+   private:
+    foncDocBase& docbase_;
+    tolvane::MessageService* avant_;
+  };
 
  private:
   std::unique_ptr<DFCLib::SysObject> objet(const std::string& id);
   std::string idParRequete(const std::string& query);
   std::string listeParRequete(const std::string& query, const std::string& errorNumber, bool withPermit);
 
-  tolvane::MessageService& messages_;
+  tolvane::MessageService* messages_;
   std::shared_ptr<DFCLib::Session> session_;
   std::string loginTicket_;
   std::string docbase_;
