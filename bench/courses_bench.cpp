@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "AccesCours.h"
+#include "Reapplication.h"
 #include "Engine.h"
 #include "foncDocBase.h"
 
@@ -69,6 +70,24 @@ void BM_SaveCourseSecurity(benchmark::State& state) {
   for (auto _ : state) tolvane::courses::sauvegarder(f.docbase, f.cours, l);
 }
 BENCHMARK(BM_SaveCourseSecurity)->Unit(benchmark::kMillisecond);
+
+// Every course project re-applied, each in its own transaction, as "Réappliquer toutes les
+// sécurités" and tolvane-admin reapply do; reported as projects per second. Run on a copy, the
+// benchmark docbase itself keeps its state.
+void BM_ReapplyAll(benchmark::State& state) {
+  auto& f = fixture();
+  std::size_t projets = 0;
+  std::size_t echecs = 0;
+  for (auto _ : state) {
+    const auto bilan = tolvane::courses::reappliquerToutesLesSecurites(f.docbase);
+    projets += bilan.reappliques;
+    echecs += bilan.echecs.size();
+    if (!bilan.echecs.empty()) std::cerr << "first failure: " << bilan.echecs.front().message << "\n";
+  }
+  state.counters["projects_per_s"] = benchmark::Counter(static_cast<double>(projets), benchmark::Counter::kIsRate);
+  state.counters["failed"] = static_cast<double>(echecs);
+}
+BENCHMARK(BM_ReapplyAll)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -91,18 +91,23 @@ PlanDossier* planDe(std::vector<PlanDossier>& plan, const std::string& id) {
 
 }  // namespace
 
-AccesProjet populeracces(foncDocBase& docbase, const std::string& cours) {
-  AccesProjet acces;
+namespace {
+
+// Finds the project and re-creates its missing standard sub-folders; false (after the message)
+// when it is not there.
+bool trouverEtReparer(foncDocBase& docbase, const std::string& cours, AccesProjet& acces) {
   acces.idProjet = docbase.iddudossiercours(cours);
   if (trim(acces.idProjet).empty()) {
     docbase.messages().show("erreur dans la config du répertoire", MessageIcon::None, MessageButtons::Ok);
-    return acces;
+    return false;
   }
   acces.projetTrouve = true;
   docbase.GetIDdesc(acces.idProjet, acces.ids);
   reparer(docbase, cours, acces);
+  return true;
+}
 
-  auto& l = acces.listes;
+void lireCandidats(foncDocBase& docbase, ListesAcces& l) {
   ajouter(l.cpd, lireNoms(docbase, "select users_names from dm_group_r where r_object_id in (" + kChargesSecurite + ")",
                           "users_names", "401"));
   if (const auto collaborateurs = lireNoms(docbase,
@@ -113,12 +118,31 @@ AccesProjet populeracces(foncDocBase& docbase, const std::string& cours) {
       for (Noms* liste : {&l.docud, &l.cimpd, &l.cintd, &l.postd}) liste->push_back(nom);
     }
   }
+}
+
+void lireDetenteurs(foncDocBase& docbase, const std::string& cours, AccesProjet& acces) {
+  auto& l = acces.listes;
   ajouter(l.cpa, lireNoms(docbase, requeteChargesDetenteurs(cours, kChargesSecurite, "in"), "r_accessor_name", "403"));
   const std::pair<std::string, Noms*> detenteurs[] = {
       {acces.ids.ddoc, &l.docua}, {acces.ids.dint, &l.cinta}, {acces.ids.dimp, &l.cimpa}, {acces.ids.dpost, &l.posta}};
   for (const auto& [id, liste] : detenteurs) {
     ajouter(*liste, lireNoms(docbase, requeteCollaborateursDetenteurs(id), "r_accessor_name", "404"));
   }
+}
+
+}  // namespace
+
+AccesProjet populeracces(foncDocBase& docbase, const std::string& cours) {
+  AccesProjet acces;
+  if (!trouverEtReparer(docbase, cours, acces)) return acces;
+  lireCandidats(docbase, acces.listes);
+  lireDetenteurs(docbase, cours, acces);
+  return acces;
+}
+
+AccesProjet populerdetenteurs(foncDocBase& docbase, const std::string& cours) {
+  AccesProjet acces;
+  if (trouverEtReparer(docbase, cours, acces)) lireDetenteurs(docbase, cours, acces);
   return acces;
 }
 
@@ -212,13 +236,19 @@ void appliquerPlan(foncDocBase& docbase, const std::string& cours, const std::ve
 }
 
 std::vector<PlanDossier> sauvegarder(foncDocBase& docbase, const std::string& cours, const ListesAcces& listes) {
-  const std::string idProjet = docbase.iddudossiercours(cours);
-  if (trim(idProjet).empty()) {
+  AccesProjet lu;
+  lu.idProjet = docbase.iddudossiercours(cours);
+  lu.projetTrouve = !trim(lu.idProjet).empty();
+  if (lu.projetTrouve) docbase.GetIDdesc(lu.idProjet, lu.ids);
+  return sauvegarder(docbase, lu, cours, listes);
+}
+
+std::vector<PlanDossier> sauvegarder(foncDocBase& docbase, const AccesProjet& lu, const std::string& cours,
+                                     const ListesAcces& listes) {
+  if (!lu.projetTrouve || trim(lu.idProjet).empty()) {
     throw DFCLib::Error("sécurité du projet de cours " + cours + " : le projet est introuvable, rien n'a été changé");
   }
-  foncDocBase::SousDossiers ids;
-  docbase.GetIDdesc(idProjet, ids);
-  auto plan = planSauvegarde(idProjet, ids, listes);
+  auto plan = planSauvegarde(lu.idProjet, lu.ids, listes);
   ScopedTransaction transaction(docbase);
   appliquerPlan(docbase, cours, plan);
   transaction.commit();

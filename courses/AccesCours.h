@@ -52,6 +52,11 @@ struct PlanDossier {
 // naming the sub-folder, and leaves the project as it was.
 AccesProjet populeracces(foncDocBase& docbase, const std::string& cours);
 
+// What a save needs and nothing more: the project found and repaired as populeracces does, and
+// only the holder lists (the candidates, the same for every project, are not read). For runs
+// over every project.
+AccesProjet populerdetenteurs(foncDocBase& docbase, const std::string& cours);
+
 // The ACL resets and grants of a save, folder by folder: the project folder first, then its
 // sub-folders. Sub-folders whose id is empty are skipped, with the grants of their list.
 std::vector<PlanDossier> planSauvegarde(const std::string& idProjet, const foncDocBase::SousDossiers& ids,
@@ -61,6 +66,9 @@ std::vector<PlanDossier> planSauvegarde(const std::string& idProjet, const foncD
 // and its people, or nothing changes and DFCLib::Error names the step and the folder.
 // Returns what was saved.
 std::vector<PlanDossier> sauvegarder(foncDocBase& docbase, const std::string& cours, const ListesAcces& listes);
+// The same save on a project just read in the caller's open transaction, whose ids are known.
+std::vector<PlanDossier> sauvegarder(foncDocBase& docbase, const AccesProjet& lu, const std::string& cours,
+                                     const ListesAcces& listes);
 
 // ---- the project sheet's access tab ("ppgestion") ----
 

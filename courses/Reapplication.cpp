@@ -56,9 +56,10 @@ std::vector<std::string> reappliquer(foncDocBase& docbase, const std::string& pr
   messages.vider();
   // The repair and the save join this transaction, so a failed save takes the repair back too.
   ScopedTransaction transaction(docbase);
-  const AccesProjet acces = populeracces(docbase, projet);
+  // The save reads only the holders; the candidates would be the same for every project.
+  const AccesProjet acces = populerdetenteurs(docbase, projet);
   if (!messages.vide()) throw DFCLib::Error(messages.texte());
-  sauvegarder(docbase, projet, acces.listes);
+  sauvegarder(docbase, acces, projet, acces.listes);
   if (!messages.vide()) throw DFCLib::Error(messages.texte());
   transaction.commit();
   return acces.repares;

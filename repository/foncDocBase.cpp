@@ -224,10 +224,55 @@ void foncDocBase::affecteracl(const std::string& idobjet, const std::string& nom
   object->save();
 }
 
+namespace {
+
+struct Entree {
+  std::string nom;
+  int permit;
+  int xpermit;
+  bool operator==(const Entree&) const = default;
+};
+
+std::vector<Entree> entrees(const DFCLib::Acl& acl) {
+  std::vector<Entree> all;
+  all.reserve(static_cast<std::size_t>(acl.accessorCount()));
+  for (int i = 0; i < acl.accessorCount(); ++i) {
+    all.push_back({acl.accessorName(i), acl.accessorPermit(i), acl.accessorXPermit(i)});
+  }
+  return all;
+}
+
+}  // namespace
+
 void foncDocBase::affecteraclavecpermissions(const std::string& idobjet, const std::string& nomacl,
                                              const std::vector<Octroi>& permissions) {
   auto object = objet(idobjet);
   auto acl = session_->getACL(kDomaineAcl, nomacl);
+  // What the object's ACL must hold once reset and granted: the named ACL's entries, each grant
+  // replacing the permit of an accessor already listed or adding it at the end.
+  std::vector<Entree> voulu = entrees(*acl);
+  for (const auto& permission : permissions) {
+    const auto it = std::find_if(voulu.begin(), voulu.end(), [&](const Entree& e) { return e.nom == permission.nom; });
+    if (it != voulu.end()) {
+      it->permit = permission.niveau;
+      it->xpermit = 0;
+    } else {
+      voulu.push_back({permission.nom, permission.niveau, 0});
+    }
+  }
+  // Re-applying what is already there is the common case (the bulk re-apply): it writes nothing.
+  // Entries are compared as a set: an accessor's rights do not depend on where it is listed, and
+  // the lists that feed the grants come in no set order.
+  const bool surLaNommee = object->aclDomain() == kDomaineAcl && object->aclName() == nomacl;
+  if (surLaNommee && permissions.empty()) return;
+  if (!surLaNommee && !object->aclName().empty()) {
+    auto actuelle = session_->getACL(object->aclDomain(), object->aclName());
+    auto tenu = entrees(*actuelle);
+    const auto parNom = [](const Entree& a, const Entree& b) { return a.nom < b.nom; };
+    std::sort(tenu.begin(), tenu.end(), parNom);
+    std::sort(voulu.begin(), voulu.end(), parNom);
+    if (actuelle->isInternal() && tenu == voulu) return;
+  }
   object->setACL(*acl);
   for (const auto& permission : permissions) object->grant(permission.nom, permission.niveau, "");
   object->save();

@@ -231,14 +231,33 @@ TEST_F(CoursLogicTest, SaveGivesTheLevelsAndTakesAwayWhatWasRemoved) {
 
   const auto avant = f.etat(projet);
   const auto acls = internes();
+  const auto nomsAvant = f.fixture().dql("select r_object_id, acl_name from dm_folder where folder('" + projet + "')");
   courses::sauvegarder(f.docbase(), "601-101-MQ-00-1", l);
   EXPECT_EQ(f.etat(projet), avant);  // saving twice gives the same state
   EXPECT_EQ(internes(), acls);       // and leaves no unused ACL behind
+  // Saving what is already there writes nothing: every folder keeps its very ACL.
+  EXPECT_EQ(f.fixture().dql("select r_object_id, acl_name from dm_folder where folder('" + projet + "')"), nomsAvant);
 
   l.docua = {"anne"};
   courses::sauvegarder(f.docbase(), "601-101-MQ-00-1", l);
   EXPECT_EQ(permit(projet + "/Documentation du projet de cours", "louise"), 0);
   EXPECT_EQ(permit(projet, "louise"), 0);
+}
+
+TEST_F(CoursLogicTest, TheSameHoldersInAnotherOrderWriteNothing) {
+  const std::string dossier = kCours + "601-101-MQ-00-1/Composantes imprimées finales";
+  ListesAcces l;
+  l.cimpa = {"louise", "gabriel"};
+  courses::sauvegarder(f.docbase(), "601-101-MQ-00-1", l);
+  const auto acl = f.fixture().dql("select acl_name from dm_folder where r_object_id = '" + f.idAt(dossier) + "'");
+  l.cimpa = {"gabriel", "louise"};
+  courses::sauvegarder(f.docbase(), "601-101-MQ-00-1", l);
+  EXPECT_EQ(f.fixture().dql("select acl_name from dm_folder where r_object_id = '" + f.idAt(dossier) + "'"), acl);
+  EXPECT_EQ(permit(dossier, "gabriel"), 3);
+  // A real change is still written.
+  l.cimpa = {"gabriel"};
+  courses::sauvegarder(f.docbase(), "601-101-MQ-00-1", l);
+  EXPECT_EQ(permit(dossier, "louise"), 0);
 }
 
 TEST_F(CoursLogicTest, AFailureMidSaveLeavesEveryAclAsItWas) {
