@@ -14,8 +14,10 @@
 
 #include "WaitCursor.h"
 #include "ajoutercours.h"
+#include "ajouterprojet.h"
 #include "ppgestion.h"
 #include "securite.h"
+#include "securitepgen.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
 
@@ -115,6 +117,7 @@ Principale::Principale(tolvane::MessageService& messages, QWidget* parent)
   connect(aGestion_, &QAction::triggered, this, [this] { safely([this] { afficherGestion(); }); });
   connect(aSecur_, &QAction::triggered, this, [this] { safely([this] { afficherSecurite(); }); });
   connect(aProp_, &QAction::triggered, this, [this] { safely([this] { afficherProprietes(); }); });
+  connect(gererCabinet_, &QPushButton::clicked, this, [this] { safely([this] { gererCabinets(); }); });
   connect(quitter_, &QPushButton::clicked, this, [this] { quitterClick(); });
   appliquerDroits(false);
 }
@@ -177,11 +180,12 @@ bool Principale::demarrer() {
 }
 
 void Principale::appliquerDroits(bool administrateur) {
-  // Their windows come later; until then the commands stay visible but unavailable, and say why.
-  for (QPushButton* b : {gererCabinet_, menage_}) {
-    b->setEnabled(false);
-    b->setToolTip(administrateur ? kPasEncore : kReserveAdmin);
-  }
+  // Administrators' commands stay visible to the others, unavailable, and say why.
+  gererCabinet_->setEnabled(administrateur);
+  gererCabinet_->setToolTip(administrateur ? QString() : kReserveAdmin);
+  // Its window comes later; until then the command is shown but unavailable.
+  menage_->setEnabled(false);
+  menage_->setToolTip(administrateur ? kPasEncore : kReserveAdmin);
 }
 
 void Principale::initialiserColonnes(ProjectKind kind) {
@@ -302,7 +306,19 @@ std::optional<std::string> Principale::projetChoisi() {
 
 void Principale::ajouterProjet() {
   if (mode() == ProjectKind::General) {
-    messages_.show(kPasEncore.toStdString(), MessageIcon::Information, MessageButtons::Ok);
+    if (!ajouterprojet_) {
+      ajouterprojet_ = new ajouterprojet(messages_, this);
+      connect(ajouterprojet_, &ajouterprojet::projetCree, this, [this](const QString& chemin) {
+        safely([&] {
+          if (mode() == ProjectKind::General) etatClick();  // the new project joins the list
+          ouvrirSecuritePgen("projet", chemin);
+        });
+      });
+    }
+    ajouterprojet_->initdocu(*docbase_);
+    ajouterprojet_->show();
+    ajouterprojet_->raise();
+    ajouterprojet_->activateWindow();
     return;
   }
   if (!ajoutercours_) {
@@ -332,11 +348,26 @@ void Principale::ouvrirSecurite(const QString& cours) {
   securite_->activateWindow();
 }
 
+void Principale::ouvrirSecuritePgen(const QString& mode, const QString& chemin) {
+  if (!securitepgen_) securitepgen_ = new securitepgen(messages_, this);
+  // Edits left in the window are saved or dropped first, as the user says.
+  if (!securitepgen_->libererModifications()) return;
+  securitepgen_->initdocu(*docbase_);
+  securitepgen_->init_letypedeprojet(mode);
+  if (mode == "projet") securitepgen_->pgen_projetencours(chemin);
+  securitepgen_->show();
+  securitepgen_->raise();
+  securitepgen_->activateWindow();
+}
+
+void Principale::gererCabinets() { ouvrirSecuritePgen("cabinet", {}); }
+
 void Principale::afficherSecurite() {
   const auto label = projetChoisi();
   if (!label) return;
+  // A general project's label is its full folder path.
   if (mode() == ProjectKind::General) {
-    messages_.show(kPasEncore.toStdString(), MessageIcon::Information, MessageButtons::Ok);
+    ouvrirSecuritePgen("projet", QString::fromStdString(*label));
     return;
   }
   ouvrirSecurite(QString::fromStdString(*label));

@@ -19,8 +19,10 @@ class QAction;
 class QPushButton;
 class QTreeWidget;
 class ajoutercours;
+class ajouterprojet;
 class ppgestion;
 class securite;
+class securitepgen;
 
 class Principale : public QWidget {
   Q_OBJECT
@@ -44,6 +46,8 @@ class Principale : public QWidget {
   securite* fenetreSecurite() const { return securite_; }
   ajoutercours* fenetreAjoutCours() const { return ajoutercours_; }
   ppgestion* fenetreGestion() const { return ppgestion_; }
+  securitepgen* fenetreSecuritePgen() const { return securitepgen_; }
+  ajouterprojet* fenetreAjoutProjet() const { return ajouterprojet_; }
   tolvane::app::ProjectKind mode() const;
   int sortColumn() const { return sortColumn_; }
   Qt::SortOrder sortOrder() const { return sortOrder_; }
@@ -64,6 +68,10 @@ class Principale : public QWidget {
   void afficherGestion();
   void afficherProprietes();
   void ouvrirSecurite(const QString& cours);
+  // The general projects' and cabinets' security window: mode "projet" on that path, or
+  // "cabinet" (no path).
+  void ouvrirSecuritePgen(const QString& mode, const QString& chemin);
+  void gererCabinets();
   // The label of the selected row; none (after telling the user) when no row is selected.
   std::optional<std::string> projetChoisi();
   void quitterClick();
@@ -94,6 +102,8 @@ class Principale : public QWidget {
   securite* securite_ = nullptr;
   ajoutercours* ajoutercours_ = nullptr;
   ppgestion* ppgestion_ = nullptr;
+  securitepgen* securitepgen_ = nullptr;
+  ajouterprojet* ajouterprojet_ = nullptr;
   int sortColumn_ = 0;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -112,8 +112,9 @@ class PrincipaleTest : public QObject {
     for (const char* name : {"btn_gerercabinet", "menage"}) {
       auto* button = find<QPushButton>(name);
       QVERIFY(button->isVisible() || !window_->isVisible());
-      QVERIFY(!button->isEnabled());
-      // Non-members are told why; members see the command, whose window comes later.
+      // The cabinets are for members; the clean-up's window comes later.
+      QCOMPARE(button->isEnabled(), administrator && std::string(name) == "btn_gerercabinet");
+      // Non-members are told why.
       QCOMPARE(button->toolTip().contains("admingroup"), !administrator);
     }
     QCOMPARE(entries("typeprojet"), (QStringList{"Gérer les projets de cours", "Gérer les projets généraux"}));
