@@ -20,4 +20,7 @@ expect "gestion manages" \
 expect "lecteur logs in" "$(query "select count(*) from dm_group where any users_names = 'lecteur' and group_name = 'admingroup'" lecteur)" "0"
 expect "a state with an apostrophe" \
   "$(query "select distinct etat_a from dossier_projet_cours where etat_a like '%''%'" admin)" "en attente d'approbation"
+expect "a template master folder at depth two" \
+  "$(query "select object_name from dossier_maitre where folder('/Projet General/Gabarit No. projet général/Livrables')" admin)" \
+  "Versions finales"
 echo "the demo docbase seeds and answers"
