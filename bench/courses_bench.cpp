@@ -9,9 +9,12 @@
 #include <iostream>
 
 #include "AccesCours.h"
+#include "Menage.h"
 #include "Reapplication.h"
 #include "Engine.h"
 #include "foncDocBase.h"
+#include "session/EngineSession.h"
+#include "storage/Connection.h"
 
 namespace {
 
@@ -88,6 +91,63 @@ void BM_ReapplyAll(benchmark::State& state) {
   state.counters["failed"] = static_cast<double>(echecs);
 }
 BENCHMARK(BM_ReapplyAll)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The whole clean-up table on the million documents, each statement run by the docbase itself.
+void BM_MenageAll(benchmark::State& state) {
+  auto& f = fixture();
+  long long retypes = 0;
+  std::size_t echecs = 0;
+  for (auto _ : state) {
+    const auto bilan = tolvane::housekeeping::effectuerlemenage(f.docbase);
+    retypes += bilan.retypes();
+    echecs += bilan.echecs().size();
+    if (!bilan.echecs().empty()) std::cerr << "first failure: " << bilan.echecs().front().message << "\n";
+  }
+  state.counters["retyped"] = static_cast<double>(retypes);
+  state.counters["failed"] = static_cast<double>(echecs);
+}
+BENCHMARK(BM_MenageAll)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The same table written by hand in SQL on the store: for each (type, pattern) pair the matching
+// documents gathered by one join, then re-typed by set statements. Run it on a fresh copy, not
+// after BM_MenageAll, which leaves it nothing to do.
+void BM_MenageHandSql(benchmark::State& state) {
+  auto& f = fixture();
+  docbase::Connection& db = docbase::engineSession(*f.docbase.session()).core().db();
+  long long retypes = 0;
+  const std::string now = "2026-12-12T00:00:00";
+  for (auto _ : state) {
+    for (const auto& c : tolvane::housekeeping::tableDuMenage()) {
+      db.execute("BEGIN");
+      db.executeScript("CREATE TEMP TABLE IF NOT EXISTS hand_ids (r_object_id TEXT PRIMARY KEY)");
+      db.execute(
+          "INSERT OR IGNORE INTO temp.hand_ids SELECT s.r_object_id FROM dm_sysobject_s s "
+          "JOIN dm_sysobject_r sr ON sr.r_object_id = s.r_object_id "
+          "JOIN dm_sysobject_r sr3 ON sr3.r_object_id = s.r_object_id AND sr3.i_position = -1 "
+          "JOIN dm_folder_r fr ON fr.r_object_id = sr.i_folder_id AND fr.i_position = -1 "
+          "JOIN dm_format_s f ON f.name = s.a_content_type "
+          "WHERE s.i_is_deleted = 0 AND fr.r_folder_path LIKE ? AND s.r_object_type = ?",
+          {c.dossier, c.typeori});
+      const bool down = c.typeori == "dm_document";
+      if (down) {
+        db.execute("INSERT INTO \"" + c.typedest + "_s\" (r_object_id) SELECT r_object_id FROM temp.hand_ids");
+      } else {
+        db.execute("DELETE FROM \"" + c.typeori + "_s\" WHERE r_object_id IN (SELECT r_object_id FROM temp.hand_ids)");
+      }
+      db.execute("UPDATE dm_sysobject_s SET r_object_type = ?, r_modify_date = ?, r_modifier = 'bench' WHERE "
+                 "r_object_id IN (SELECT r_object_id FROM temp.hand_ids)",
+                 {c.typedest, now});
+      db.execute("UPDATE dmi_object_type SET r_object_type = ? WHERE r_object_id IN (SELECT r_object_id FROM "
+                 "temp.hand_ids)",
+                 {c.typedest});
+      retypes += std::stoll(db.scalar("SELECT count(*) FROM temp.hand_ids").value_or("0"));
+      db.execute("DELETE FROM temp.hand_ids");
+      db.execute("COMMIT");
+    }
+  }
+  state.counters["retyped"] = static_cast<double>(retypes);
+}
+BENCHMARK(BM_MenageHandSql)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
