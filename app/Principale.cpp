@@ -13,7 +13,10 @@
 #include <QVBoxLayout>
 
 #include "WaitCursor.h"
+#include "Reapplication.h"
 #include "ajoutercours.h"
+#include "ecranmenage.h"
+#include "fenetrereapplication.h"
 #include "ajouterprojet.h"
 #include "ppgestion.h"
 #include "securite.h"
@@ -30,7 +33,6 @@ namespace {
 constexpr const char* kGroupeGestion = "service de la conception gestion";
 constexpr const char* kGroupeAdmin = "admingroup";
 const QString kReserveAdmin = QStringLiteral("Réservé aux membres du groupe admingroup.");
-const QString kPasEncore = QStringLiteral("Cette fenêtre n'est pas encore offerte par cette version de Tolvane.");
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -81,8 +83,7 @@ Principale::Principale(tolvane::MessageService& messages, QWidget* parent)
   gererCabinet_ = bouton("btn_gerercabinet", "Gérer les cabinets des services", this);
   menage_ = bouton("menage", "menage", this);
   quitter_ = bouton("quitter", "quitter", this);
-  command2_->setEnabled(false);
-  command2_->setToolTip(kPasEncore);
+  command2_->setToolTip("Remet chaque projet de cours sur ses ACL et y redonne les accès qu'il montre.");
 
   prop_ = new QMenu("propriétés", this);
   prop_->setObjectName("prop");
@@ -118,6 +119,8 @@ Principale::Principale(tolvane::MessageService& messages, QWidget* parent)
   connect(aSecur_, &QAction::triggered, this, [this] { safely([this] { afficherSecurite(); }); });
   connect(aProp_, &QAction::triggered, this, [this] { safely([this] { afficherProprietes(); }); });
   connect(gererCabinet_, &QPushButton::clicked, this, [this] { safely([this] { gererCabinets(); }); });
+  connect(command2_, &QPushButton::clicked, this, [this] { safely([this] { reappliquerToutesLesSecurites(); }); });
+  connect(menage_, &QPushButton::clicked, this, [this] { safely([this] { ouvrirMenage(); }); });
   connect(quitter_, &QPushButton::clicked, this, [this] { quitterClick(); });
   appliquerDroits(false);
 }
@@ -183,9 +186,8 @@ void Principale::appliquerDroits(bool administrateur) {
   // Administrators' commands stay visible to the others, unavailable, and say why.
   gererCabinet_->setEnabled(administrateur);
   gererCabinet_->setToolTip(administrateur ? QString() : kReserveAdmin);
-  // Its window comes later; until then the command is shown but unavailable.
-  menage_->setEnabled(false);
-  menage_->setToolTip(administrateur ? kPasEncore : kReserveAdmin);
+  menage_->setEnabled(administrateur);
+  menage_->setToolTip(administrateur ? QString() : kReserveAdmin);
 }
 
 void Principale::initialiserColonnes(ProjectKind kind) {
@@ -395,6 +397,24 @@ void Principale::afficherProprietes() {
     return;
   }
   docbase_->afficherproprietes(id, static_cast<std::uintptr_t>(winId()));
+}
+
+void Principale::reappliquerToutesLesSecurites() {
+  if (messages_.show(tolvane::courses::kQuestionReapplication, MessageIcon::Question, MessageButtons::YesNo) !=
+      tolvane::MessageAnswer::Yes) {
+    return;
+  }
+  if (!reapplication_) reapplication_ = new fenetrereapplication(this);
+  const auto bilan = reapplication_->executer(*docbase_);
+  if (bilan.echecListe) messages_.show("la requete marche pas", MessageIcon::None, MessageButtons::Ok);
+}
+
+void Principale::ouvrirMenage() {
+  if (!ecranmenage_) ecranmenage_ = new ecranmenage(messages_, this);
+  ecranmenage_->initdocu(*docbase_);
+  ecranmenage_->show();
+  ecranmenage_->raise();
+  ecranmenage_->activateWindow();
 }
 
 void Principale::quitterClick() {

@@ -19,6 +19,8 @@ class QAction;
 class QPushButton;
 class QTreeWidget;
 class ajoutercours;
+class ecranmenage;
+class fenetrereapplication;
 class ajouterprojet;
 class ppgestion;
 class securite;
@@ -48,6 +50,8 @@ class Principale : public QWidget {
   ppgestion* fenetreGestion() const { return ppgestion_; }
   securitepgen* fenetreSecuritePgen() const { return securitepgen_; }
   ajouterprojet* fenetreAjoutProjet() const { return ajouterprojet_; }
+  fenetrereapplication* fenetreReapplication() const { return reapplication_; }
+  ecranmenage* fenetreMenage() const { return ecranmenage_; }
   tolvane::app::ProjectKind mode() const;
   int sortColumn() const { return sortColumn_; }
   Qt::SortOrder sortOrder() const { return sortOrder_; }
@@ -72,6 +76,8 @@ class Principale : public QWidget {
   // "cabinet" (no path).
   void ouvrirSecuritePgen(const QString& mode, const QString& chemin);
   void gererCabinets();
+  void reappliquerToutesLesSecurites();
+  void ouvrirMenage();
   // The label of the selected row; none (after telling the user) when no row is selected.
   std::optional<std::string> projetChoisi();
   void quitterClick();
@@ -104,6 +110,8 @@ class Principale : public QWidget {
   ppgestion* ppgestion_ = nullptr;
   securitepgen* securitepgen_ = nullptr;
   ajouterprojet* ajouterprojet_ = nullptr;
+  fenetrereapplication* reapplication_ = nullptr;
+  ecranmenage* ecranmenage_ = nullptr;
   int sortColumn_ = 0;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

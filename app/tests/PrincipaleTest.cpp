@@ -5,12 +5,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "Principale.h"
+#include "ecranmenage.h"
+#include "fenetrereapplication.h"
 #include "TestSupport.h"
 
 using tolvane::testing::FixtureDocbase;
@@ -112,8 +115,8 @@ class PrincipaleTest : public QObject {
     for (const char* name : {"btn_gerercabinet", "menage"}) {
       auto* button = find<QPushButton>(name);
       QVERIFY(button->isVisible() || !window_->isVisible());
-      // The cabinets are for members; the clean-up's window comes later.
-      QCOMPARE(button->isEnabled(), administrator && std::string(name) == "btn_gerercabinet");
+      // The cabinets and the clean-up are for members.
+      QCOMPARE(button->isEnabled(), administrator);
       // Non-members are told why.
       QCOMPARE(button->toolTip().contains("admingroup"), !administrator);
     }
@@ -235,9 +238,9 @@ class PrincipaleTest : public QObject {
     QCOMPARE(messages_->texts().back(), std::string("Choisissez d'abord un projet dans la liste."));
   }
 
-  void laterCommandsAreShownButUnavailable() {
+  void theCommandsOpenTheirWindows() {
     QVERIFY(start("admin"));
-    QVERIFY(!find<QPushButton>("Command2")->isEnabled());
+    QVERIFY(find<QPushButton>("Command2")->isEnabled());
     QVERIFY(find<QPushButton>("Command1")->isEnabled());
     QVERIFY(find<QAction>("a_secur")->isEnabled());
     QCOMPARE(find<QPushButton>("Command1")->text(), QString("Ajouter un projet"));
@@ -245,6 +248,33 @@ class PrincipaleTest : public QObject {
     QVERIFY(find<QAction>("a_gestion")->isVisible());
     choose("typeprojet", "Gérer les projets généraux");
     QVERIFY(!find<QAction>("a_gestion")->isVisible());
+    // The clean-up opens its window, one for the whole run.
+    QTest::mouseClick(find<QPushButton>("menage"), Qt::LeftButton);
+    auto* menage = window_->fenetreMenage();
+    QVERIFY(menage && menage->isVisible());
+    QCOMPARE(menage->windowTitle(), QString("fonctions de rangement"));
+    menage->hide();
+    QTest::mouseClick(find<QPushButton>("menage"), Qt::LeftButton);
+    QCOMPARE(window_->fenetreMenage(), menage);
+  }
+
+  void reapplyingAsksFirstAndReportsEveryFailure() {
+    QVERIFY(start("gestion"));
+    messages_->shown.clear();
+    messages_->answer(tolvane::MessageAnswer::No);
+    QTest::mouseClick(find<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(messages_->texts(), std::vector<std::string>{"cette opération est très longue car elle affecte tous les "
+                                                          "projets de cours, désirez-vous poursuivre ?"});
+    QVERIFY(!window_->fenetreReapplication());
+    // This docbase has no course template: no project can be repaired, and each says so.
+    messages_->answer(tolvane::MessageAnswer::Yes);
+    QTest::mouseClick(find<QPushButton>("Command2"), Qt::LeftButton);
+    auto* run = window_->fenetreReapplication();
+    QVERIFY(run && run->isVisible());
+    const QString bilan = run->findChild<QPlainTextEdit*>("bilan")->toPlainText();
+    QVERIFY2(bilan.contains("Projets en échec : 4"), qPrintable(bilan));
+    QVERIFY2(bilan.contains("Échec 601-101-MQ (laissé tel quel)"), qPrintable(bilan));
+    QCOMPARE(messages_->texts().size(), std::size_t{2});  // nothing popped up during the run
   }
 
   void aRepositoryErrorIsShownAndTheWindowGoesOn() {
