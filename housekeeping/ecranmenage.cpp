@@ -45,6 +45,19 @@ ecranmenage::ecranmenage(tolvane::MessageService& messages, QWidget* parent) : Q
   bilan_->setReadOnly(true);
   bilan_->setVisible(false);
 
+  // Before a run the window says what the run will do.
+  QStringList regles;
+  const auto& table = tolvane::housekeeping::tableDuMenage();
+  for (const auto& c : table) {
+    if (c.typeori == "dm_document") regles << QString("%1  →  %2").arg(q(c.dossier), q(c.typedest));
+  }
+  etape_->setText(QString("Chaque document prend le type du dossier où il se trouve : %1 instructions, %2 dossiers. "
+                          "Les autres types ne sont pas touchés.")
+                      .arg(table.size())
+                      .arg(regles.size()));
+  bilan_->setPlainText(regles.join("\n"));
+  bilan_->setVisible(true);
+
   auto* haut = new QHBoxLayout;
   haut->addWidget(command1_);
   haut->addStretch();
@@ -57,7 +70,7 @@ ecranmenage::ecranmenage(tolvane::MessageService& messages, QWidget* parent) : Q
   layout->addLayout(suivi);
   layout->addWidget(compte_);
   layout->addWidget(bilan_, 1);
-  resize(760, 460);
+  resize(760, 420);
 
   connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
   connect(annuler_, &QPushButton::clicked, this, [this] {
