@@ -120,11 +120,7 @@ void ecranmenage::Command1_Click() {
   bilan_->clear();
   bilan_->setVisible(false);
   // Other windows wait while the docbase is re-typing their documents.
-  setWindowModality(Qt::ApplicationModal);
-  if (isVisible()) {
-    hide();
-    show();
-  }
+  changerModalite(Qt::ApplicationModal);
   BilanMenage bilan;
   try {
     bilan = tolvane::housekeeping::effectuerlemenage(
@@ -133,14 +129,19 @@ void ecranmenage::Command1_Click() {
     messages_.show(e.what(), MessageIcon::Critical, MessageButtons::Ok);
   }
   enCours_ = false;
-  setWindowModality(Qt::NonModal);
-  if (isVisible()) {
-    hide();
-    show();
-  }
+  changerModalite(Qt::NonModal);
   command1_->setEnabled(true);
   annuler_->setVisible(false);
   montrerBilan(bilan);
+}
+
+void ecranmenage::changerModalite(Qt::WindowModality modalite) {
+  // Qt takes a new modality only from a hidden window, and forgets an old one only on hiding it
+  // while it still has it.
+  const bool visible = isVisible();
+  if (visible) hide();
+  setWindowModality(modalite);
+  if (visible) show();
 }
 
 void ecranmenage::suivre(const ProgressionMenage& p) {

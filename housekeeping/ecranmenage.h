@@ -34,6 +34,7 @@ class ecranmenage : public QWidget {
 
  private:
   foncDocBase& docu();
+  void changerModalite(Qt::WindowModality modalite);
   void suivre(const tolvane::housekeeping::ProgressionMenage& p);
   void montrerBilan(const tolvane::housekeeping::BilanMenage& bilan);
 

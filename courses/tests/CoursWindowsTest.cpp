@@ -320,6 +320,10 @@ class CoursWindowsTest : public QObject {
     QVERIFY(find<QPushButton>(&w, "fermer")->isVisible());
     QVERIFY(!find<QPushButton>(&w, "annuler")->isVisible());
     QVERIFY(messages().texts().empty());  // nothing pops up during the run
+    // Closed, it gives the other windows back.
+    QTest::mouseClick(find<QPushButton>(&w, "fermer"), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
 
   void theReapplyWindowStopsBetweenTwoProjects() {

@@ -85,6 +85,9 @@ class EcranMenageTest : public QObject {
     QVERIFY(find<QLabel>("etape")->text().startsWith("Terminé"));
     QCOMPARE(find<QProgressBar>("progression")->value(), find<QProgressBar>("progression")->maximum());
     QVERIFY(find<QPushButton>("Command1")->isEnabled());
+    // Once done, the other windows are usable again.
+    QVERIFY(!window_->isModal());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
 
   void annulerStopsBetweenTwoStatements() {
