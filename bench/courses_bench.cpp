@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <iostream>
 
 #include "AccesCours.h"
+#include "CreationCours.h"
 #include "Menage.h"
 #include "Reapplication.h"
 #include "Engine.h"
@@ -91,6 +93,41 @@ void BM_ReapplyAll(benchmark::State& state) {
   state.counters["failed"] = static_cast<double>(echecs);
 }
 BENCHMARK(BM_ReapplyAll)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// What the process has written to storage so far, as the kernel counts it.
+long long bytesWritten() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("write_bytes:", 0) == 0) return std::stoll(line.substr(12));
+  }
+  return 0;
+}
+
+// Creating a course project from its template: the time, and the bytes written to disk for it
+// (the docbase file and its journal). The benchmark docbase has no template: it gets one first.
+void BM_CreateCourse(benchmark::State& state) {
+  auto& f = fixture();
+  auto* session = f.docbase.session();
+  if (!session->getObjectByPath("/Projet Cours/Gabarit No. de projet de cours")) {
+    f.docbase.creerRepertoire("/Projet Cours/Gabarit No. de projet de cours", "dm_folder");
+    for (const char* part : {"Composantes imprimées finales", "Composantes technologiques finales",
+                             "Documentation du projet de cours", "Gestion du projet de cours", "Suivi après diffusion",
+                             "Composantes examens", "Composantes corrigés"}) {
+      f.docbase.creerRepertoire(std::string("/Projet Cours/Gabarit No. de projet de cours/") + part, "dossier_maitre");
+    }
+  }
+  int n = 0;
+  long long written = 0;
+  for (auto _ : state) {
+    const long long before = bytesWritten();
+    tolvane::courses::creerProjetCours(f.docbase, "BEN-CH" + std::to_string(100 + n / 100) + "-" +
+                                                      std::to_string(10 + n % 90) + "-00-1");
+    written += bytesWritten() - before;
+    ++n;
+  }
+  state.counters["bytes_written_per_project"] = static_cast<double>(written) / n;
+}
+BENCHMARK(BM_CreateCourse)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The whole clean-up table on the million documents, each statement run by the docbase itself.
 void BM_MenageAll(benchmark::State& state) {
