@@ -40,6 +40,9 @@ struct Expr {
   };
   Kind kind;
   int column = 0;  // where it starts in the statement text
+  // String, Number, Folder: the literal's place among the statement's literals (-1: none). Its
+  // value on a run comes from that run's text; `text` holds the value the tree was parsed with.
+  int slot = -1;
   std::string text;
   std::string qualifier;
   std::string op;

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include "dfc/Error.h"
+#include "dql/DqlError.h"
 #include "schema/TypeRegistry.h"
 
 namespace docbase::dql {
 namespace {
-
-[[noreturn]] void fail(const std::string& code, const std::string& message, int column) {
-  throw DFCLib::Error("[" + code + "] " + message + " at column " + std::to_string(column));
-}
 
 const TypeInfo* declaringType(const TypeInfo& type, const std::string& attr) {
   for (const TypeInfo* t = &type; t; t = t->super()) {

@@ -5,6 +5,7 @@
 #include "dfc/Error.h"
 #include "dfc/Time.h"
 #include "dql/Binder.h"
+#include "dql/DqlError.h"
 #include "dql/PlanCache.h"
 #include "dql/SqlGenerator.h"
 #include "objects/FolderTree.h"
@@ -134,7 +135,8 @@ ResultSet Executor::run(const Statement& statement) {
       statement);
 }
 
-ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
+ResultSet Executor::run(const std::shared_ptr<const Statement>& statement, const StatementShape& shape) {
+  run_ = &shape;
   const auto* stmt = std::get_if<SelectStmt>(statement.get());
   if (!stmt) return run(*statement);
   const std::uint64_t generation = core_.types().generation();
@@ -154,9 +156,24 @@ ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
     core_.plans().store(std::move(fresh));
     plan = core_.plans().find(statement.get(), generation);
   }
+  const auto params = resolveParams(plan->sql.params, run_);
   ResultSet result = plan->shape;
-  result.rows = core_.db().query(plan->sql.sql, plan->sql.params);
+  result.rows = query(plan->sql.sql, params);
   return result;
+}
+
+std::vector<SqlRow> Executor::query(const std::string& sql, const std::vector<SqlValue>& params) {
+  try {
+    return core_.db().query(sql, params);
+  } catch (const DqlError&) {
+    throw;
+  } catch (const DFCLib::Error& e) {
+    // The store's own wording and the SQL stay inside the engine.
+    if (std::string_view(e.what()).starts_with("docbase store error")) {
+      fail("DQL_E_STORE", "store error: the docbase store could not run this statement", 1);
+    }
+    throw;
+  }
 }
 
 std::string Executor::explain(const Statement& statement) {
@@ -177,7 +194,7 @@ ResultSet Executor::select(const SelectStmt& stmt) {
     result.aggregated.push_back(out.aggregated);
     result.repeating.push_back(out.column && out.column->repeating);
   }
-  result.rows = core_.db().query(generated.sql, generated.params);
+  result.rows = query(generated.sql, resolveParams(generated.params, run_));
   return result;
 }
 

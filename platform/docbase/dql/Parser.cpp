@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "dfc/Error.h"
+#include "dql/DqlError.h"
 #include "dql/Token.h"
 
 namespace docbase::dql {
@@ -20,6 +20,7 @@ std::string lower(std::string text) {
 class Parser {
  public:
   explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+  const std::vector<Token>& tokens() const { return tokens_; }
 
   Statement statement() {
     Statement result = [&]() -> Statement {
@@ -73,8 +74,13 @@ class Parser {
     const Token& t = peek();
     const std::string near = t.kind == TokenKind::End      ? "end of statement"
                              : t.kind == TokenKind::String ? "'" + t.text + "'"
+                             : t.quoted                    ? "\"" + t.text + "\""
                                                            : t.text;
-    throw DFCLib::Error("[DQL_E_SYNTAX] near \"" + near + "\" at column " + std::to_string(t.column));
+    dql::fail("DQL_E_SYNTAX", "near \"" + near + "\"", t.column);
+  }
+  // A literal token whose value shapes the tree.
+  void pin(const Token& t) {
+    if (t.slot >= 0) pinned_.push_back(t.slot);
   }
   std::string identifier() {
     if (peek().kind != TokenKind::Identifier) fail();
@@ -93,10 +99,7 @@ class Parser {
 
   struct DepthGuard {
     explicit DepthGuard(Parser& p) : parser(p) {
-      if (++parser.depth_ > kMaxDepth) {
-        throw DFCLib::Error("[DQL_E_SYNTAX] statement nested too deeply at column " +
-                            std::to_string(parser.peek().column));
-      }
+      if (++parser.depth_ > kMaxDepth) dql::fail("DQL_E_SYNTAX", "statement nested too deeply", parser.peek().column);
     }
     ~DepthGuard() { --parser.depth_; }
     Parser& parser;
@@ -146,6 +149,7 @@ class Parser {
       expect("by");
       do {
         OrderItem item;
+        if (peek().kind == TokenKind::Number) pin(peek());
         item.expr = operand();
         if (accept("desc")) item.descending = true;
         else accept("asc");
@@ -276,9 +280,11 @@ class Parser {
       next();
       next();
       e->byId = true;
+      e->slot = peek().slot;
       e->text = stringLiteral();
       expectSymbol(")");
     } else {
+      e->slot = peek().slot;
       e->text = stringLiteral();
     }
     if (acceptSymbol(",")) {
@@ -295,11 +301,13 @@ class Parser {
     switch (t.kind) {
       case TokenKind::String: {
         auto e = make(Expr::Kind::String, t.column);
+        e->slot = t.slot;
         e->text = next().text;
         return e;
       }
       case TokenKind::Number: {
         auto e = make(Expr::Kind::Number, t.column);
+        e->slot = t.slot;
         e->text = next().text;
         if (std::count(e->text.begin(), e->text.end(), '.') > 1) {
           --pos_;
@@ -311,6 +319,7 @@ class Parser {
         if (t.text == "-" && peek(1).kind == TokenKind::Number) {
           next();
           auto e = make(Expr::Kind::Number, t.column);
+          e->slot = peek().slot;
           e->text = "-" + next().text;
           return e;
         }
@@ -397,6 +406,7 @@ class Parser {
         op.attr = identifier();
         if (acceptSymbol("[")) {
           if (peek().kind != TokenKind::Number) fail();
+          pin(peek());
           const std::string digits = next().text;
           if (digits.find('.') != std::string::npos || digits.size() > 6) fail();
           op.index = std::stoi(digits);
@@ -481,6 +491,7 @@ class Parser {
           def.kind = *kind;
           if (acceptSymbol("(")) {
             if (peek().kind != TokenKind::Number || peek().text.size() > 5) fail();
+            pin(peek());
             def.length = std::stoi(next().text);
             expectSymbol(")");
           } else if (def.kind == AttrKind::String) {
@@ -537,13 +548,28 @@ class Parser {
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+
+ public:
+  std::vector<int> pinned_;
 };
 
 }  // namespace
 
-std::shared_ptr<const Statement> parse(const std::string& text) {
-  Parser parser(tokenize(text));
-  return std::make_shared<const Statement>(parser.statement());
+ParsedStatement parseTokens(std::vector<Token> tokens) {
+  Parser parser(std::move(tokens));
+  ParsedStatement parsed;
+  parsed.statement = std::make_shared<const Statement>(parser.statement());
+  parsed.pinned = std::move(parser.pinned_);
+  if (!std::holds_alternative<SelectStmt>(*parsed.statement)) {
+    // Statements that change the docbase read their values off the tree: each text its own parse.
+    parsed.pinned.clear();
+    for (const auto& t : parser.tokens()) {
+      if (t.slot >= 0) parsed.pinned.push_back(t.slot);
+    }
+  }
+  return parsed;
 }
+
+std::shared_ptr<const Statement> parse(const std::string& text) { return parseTokens(tokenize(text)).statement; }
 
 }  // namespace docbase::dql
