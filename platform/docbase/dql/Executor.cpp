@@ -53,8 +53,43 @@ std::string literalText(const Expr& e, int column) {
     default:
       break;
   }
-  throw DFCLib::Error("[DQL_E_BAD_VALUE] a value must be a literal, ID('...') or DATE('...') at column " +
-                      std::to_string(column));
+  fail("DQL_E_BAD_VALUE", "a value must be a literal, ID('...') or DATE('...')", column);
+}
+
+// The operations of UPDATE and CREATE checked against the named type before any object is read:
+// an attribute it lacks, one the docbase keeps, or a value of the wrong kind is an error even
+// when no object matches.
+void checkOps(const TypeInfo& type, const std::vector<UpdateOp>& ops) {
+  for (const auto& op : ops) {
+    if (op.kind == UpdateOp::Kind::Link || op.kind == UpdateOp::Kind::Unlink) {
+      if (!type.isSysObject()) {
+        fail("DQL_E_BAD_LINK", "only documents and folders lie in folders, not '" + type.name() + "' objects", op.column);
+      }
+      continue;
+    }
+    const auto index = type.indexOf(op.attr);
+    if (!index) fail("DQL_E_BAD_ATTRIBUTE", "'" + op.attr + "' is not an attribute of '" + type.name() + "'", op.column);
+    if (isComputed(op.attr)) fail("DQL_E_READ_ONLY", "attribute '" + op.attr + "' is kept by the docbase", op.column);
+    const AttrDef& def = type.allAttrs()[*index];
+    if (op.kind == UpdateOp::Kind::Append && !def.repeating) {
+      fail("DQL_E_NOT_REPEATING", "APPEND needs a repeating attribute, not '" + op.attr + "'", op.column);
+    }
+    if (op.index && !def.repeating) {
+      fail("DQL_E_NOT_REPEATING", "'" + op.attr + "' is not repeating: it takes no index", op.column);
+    }
+    if (op.kind == UpdateOp::Kind::Truncate) continue;
+    const int column = op.value ? op.value->column : op.column;
+    try {
+      canonicalValue(def, literalText(*op.value, column), "");
+    } catch (const DqlError&) {
+      throw;
+    } catch (const DFCLib::Error& e) {
+      // "value 'x' for attribute 'a' of object  is not an integer", without the object it has not yet.
+      std::string why = e.what();
+      if (const auto at = why.find(" of object  "); at != std::string::npos) why.erase(at, 11);
+      fail("DQL_E_TYPE", why, column);
+    }
+  }
 }
 
 void applyOps(SessionCore& core, ObjectState& state, const std::vector<UpdateOp>& ops) {
@@ -251,7 +286,9 @@ ResultSet Executor::change(const ChangeStmt& stmt) {
 }
 
 ResultSet Executor::update(const UpdateStmt& stmt) {
-  core_.types().require(stmt.type);
+  const auto type = core_.types().find(stmt.type);
+  if (!type) fail("DQL_E_BAD_TYPE", "unknown type '" + stmt.type + "'", stmt.column);
+  checkOps(*type, stmt.ops);
   TransactionScope txn(core_.db());
   int updated = 0;
   for (const auto& id : matchingIds(stmt.type, stmt.where, stmt.column)) {
@@ -270,6 +307,7 @@ ResultSet Executor::create(const CreateObjectStmt& stmt) {
   if (!type) throw DFCLib::Error("[DQL_E_BAD_TYPE] unknown type '" + stmt.type + "'");
   if (type->isA("dm_type")) throw DFCLib::Error("[DQL_E_BAD_TYPE] types are made with CREATE TYPE");
   if (type->isA("dm_user")) requireSuperuser(core_, "create users");
+  checkOps(*type, stmt.ops);
   TransactionScope txn(core_.db());
   ObjectState state = makeState(type, allocateObjectId(core_.db(), type->tag()));
   applyOps(core_, state, stmt.ops);

@@ -403,6 +403,7 @@ class Parser {
       op.column = peek().column;
       if (accept("set")) {
         op.kind = UpdateOp::Kind::Set;
+        op.column = peek().column;
         op.attr = identifier();
         if (acceptSymbol("[")) {
           if (peek().kind != TokenKind::Number) fail();
@@ -416,11 +417,13 @@ class Parser {
         op.value = operand();
       } else if (accept("append")) {
         op.kind = UpdateOp::Kind::Append;
+        op.column = peek().column;
         op.attr = identifier();
         expectSymbol("=");
         op.value = operand();
       } else if (accept("truncate")) {
         op.kind = UpdateOp::Kind::Truncate;
+        op.column = peek().column;
         op.attr = identifier();
       } else if (accept("link")) {
         op.kind = UpdateOp::Kind::Link;
