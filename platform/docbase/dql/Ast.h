@@ -92,6 +92,7 @@ struct ChangeStmt {
   std::string toType;
   ExprPtr where;
   int column = 0;
+  int toColumn = 0;
 };
 
 struct UpdateStmt {
@@ -115,23 +116,27 @@ struct DeleteStmt {
 
 struct CreateTypeStmt {
   std::string name;
+  int column = 0;  // where the name is
   std::string superType;  // empty: no supertype
   std::vector<AttrDef> attrs;
 };
 
 struct CreateGroupStmt {
   std::string name;
+  int column = 0;  // where the name is
   std::vector<std::string> members;
 };
 
 struct AlterGroupStmt {
   std::string name;
+  int column = 0;  // where the name is
   bool add = true;
   std::vector<std::string> members;
 };
 
 struct AlterUserStmt {
   std::string name;
+  int column = 0;  // where the name is
   std::string password;
 };
 

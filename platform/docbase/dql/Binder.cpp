@@ -340,6 +340,18 @@ void Binder::bindExpr(BoundSelect& scope, const Expr& e, const Expr* any) {
     case Expr::Kind::CountStar:
       fail("DQL_E_SYNTAX", "count(*) and * belong in the select list", e.column);
     case Expr::Kind::Function:
+      if (e.text != "id" && e.text != "date" && e.text != "upper" && e.text != "lower") {
+        static const char* const kPlatform[] = {"count", "sum", "avg", "min", "max", "substr", "datetostring",
+                                                "dateadd", "datediff", "datefloor", "mfile_url", "type"};
+        for (const char* known : kPlatform) {
+          if (e.text == known) {
+            std::string name = e.text;
+            for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            fail("DQL_E_NOT_SUPPORTED", name + "() is not supported by this docbase", e.column);
+          }
+        }
+        fail("DQL_E_BAD_FUNCTION", "unknown function '" + e.text + "'", e.column);
+      }
       if (e.text == "id" || e.text == "date") {
         const bool ok = !e.args.empty() && e.args.size() <= 2 &&
                         std::all_of(e.args.begin(), e.args.end(),

@@ -23,6 +23,8 @@ class Executor {
   std::string explain(const Statement& statement);
 
  private:
+  ResultSet dispatch(const Statement& statement);
+  ResultSet cachedSelect(const std::shared_ptr<const Statement>& statement, const SelectStmt& stmt);
   ResultSet select(const SelectStmt& stmt);
   ResultSet change(const ChangeStmt& stmt);
   ResultSet update(const UpdateStmt& stmt);

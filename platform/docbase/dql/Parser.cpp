@@ -26,28 +26,43 @@ class Parser {
     Statement result = [&]() -> Statement {
       if (peek().is("select")) return select();
       if (accept("change")) return change();
-      if (accept("update")) return update();
-      if (accept("delete")) return remove();
+      if (accept("update")) {
+        refuseTableForm("UPDATE");
+        return update();
+      }
+      if (accept("delete")) {
+        if (peek().is("from")) unsupported("DELETE FROM a table", peek(-1).column);
+        refuseTableForm("DELETE");
+        return remove();
+      }
       if (accept("create")) {
         if (accept("type")) return createType();
         if (accept("group")) return createGroup();
+        refuseKind("CREATE", {"table", "index", "aspect", "user", "acl", "format", "view"});
         return createObject();
       }
       if (accept("alter")) {
         if (accept("group")) return alterGroup();
         if (accept("user")) return alterUser();
+        refuseKind("ALTER", {"type", "aspect", "acl", "table", "object", "lifecycle"});
         fail();
       }
+      refuseStatement();
       fail();
     }();
     acceptSymbol(";");
-    if (peek().kind != TokenKind::End) fail();
+    if (peek().kind != TokenKind::End) {
+      refuseClause();
+      fail();
+    }
     return result;
   }
 
  private:
-  const Token& peek(std::size_t ahead = 0) const {
-    return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
+  const Token& peek(std::ptrdiff_t ahead = 0) const {
+    const auto at = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(pos_) + ahead, 0,
+                                               static_cast<std::ptrdiff_t>(tokens_.size()) - 1);
+    return tokens_[static_cast<std::size_t>(at)];
   }
   const Token& next() {
     const Token& t = peek();
@@ -77,6 +92,52 @@ class Parser {
                              : t.quoted                    ? "\"" + t.text + "\""
                                                            : t.text;
     dql::fail("DQL_E_SYNTAX", "near \"" + near + "\"", t.column);
+  }
+  [[noreturn]] static void unsupported(const std::string& what, int column) {
+    dql::fail("DQL_E_NOT_SUPPORTED", what + " is not supported by this docbase", column);
+  }
+  static std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+  }
+  // Statements of the platform's language that this docbase does not have, named as such.
+  void refuseStatement() const {
+    static const std::pair<const char*, const char*> kStatements[] = {
+        {"execute", "EXECUTE"}, {"publish", "PUBLISH"},   {"register", "REGISTER TABLE"},
+        {"unregister", "UNREGISTER TABLE"}, {"grant", "GRANT"}, {"revoke", "REVOKE"},
+        {"begin", "BEGIN TRAN"}, {"commit", "COMMIT"}, {"abort", "ABORT"},
+        {"insert", "INSERT"}, {"search", "SEARCH (full-text search)"}, {"truncate", "TRUNCATE"},
+        {"unpublish", "UNPUBLISH"}, {"checkpoint", "CHECKPOINT"}, {"grant_privilege", "GRANT"}};
+    for (const auto& [keyword, name] : kStatements) {
+      if (peek().is(keyword)) unsupported(name, peek().column);
+    }
+  }
+  // CREATE TABLE, ALTER TYPE...: the head before `what` and the word after it.
+  void refuseKind(const char* head, std::initializer_list<const char*> kinds) const {
+    for (const char* kind : kinds) {
+      if (peek().is(kind) && !peek(1).is("object") && !peek(1).is("objects")) {
+        unsupported(std::string(head) + " " + upper(kind), peek(-1).column);
+      }
+    }
+  }
+  // UPDATE t SET ... and DELETE t WHERE ... of the platform's registered tables (no OBJECTS).
+  void refuseTableForm(const char* head) const {
+    const Token& after = peek(1);
+    if (peek().kind == TokenKind::Identifier &&
+        (after.is("set") || after.is("where") || after.isSymbol(".") || after.kind == TokenKind::End)) {
+      unsupported(std::string(head) + " of a table (without OBJECTS)", peek(-1).column);
+    }
+  }
+  // Clauses of a SELECT that this docbase does not have, named as such.
+  void refuseClause() const {
+    static const std::pair<const char*, const char*> kClauses[] = {
+        {"union", "UNION"},         {"search", "SEARCH (full-text search)"}, {"with", "WITH"},
+        {"within", "WITHIN PARTITION"}, {"group", "GROUP BY"},        {"having", "HAVING"},
+        {"enable", "ENABLE"},       {"for", "FOR READ|BROWSE|WRITE|DELETE"},  {"limit", "LIMIT"},
+        {"intersect", "INTERSECT"}, {"except", "EXCEPT"},                      {"in", "IN DOCUMENT|ASSEMBLY"}};
+    for (const auto& [keyword, name] : kClauses) {
+      if (peek().is(keyword)) unsupported(name, peek().column);
+    }
   }
   // A literal token whose value shapes the tree.
   void pin(const Token& t) {
@@ -144,6 +205,9 @@ class Parser {
       }
       stmt.from.push_back(std::move(item));
     } while (acceptSymbol(","));
+    if (peek().isSymbol("(") && peek(1).kind == TokenKind::Identifier) {
+      unsupported("(" + upper(peek(1).text) + ") after a type", peek().column);
+    }
     if (accept("where")) stmt.where = expression();
     if (accept("order")) {
       expect("by");
@@ -168,7 +232,8 @@ class Parser {
   }
 
   static bool isClauseKeyword(const Token& t) {
-    for (const char* k : {"where", "order", "union", "group", "having", "enable"}) {
+    for (const char* k : {"where", "order", "union", "group", "having", "enable", "search", "in", "for", "limit", "with",
+                          "within", "intersect", "except"}) {
       if (t.is(k)) return true;
     }
     return false;
@@ -355,15 +420,11 @@ class Parser {
       const int column = t.column;
       const std::string function = identifier();
       next();
-      if (function == "count") {
-        expectSymbol("*");
+      if (function == "count" && acceptSymbol("*")) {
         expectSymbol(")");
         return make(Expr::Kind::CountStar, column);
       }
-      if (function != "upper" && function != "lower" && function != "id" && function != "date") {
-        pos_ -= 2;
-        fail();
-      }
+      // Any name: the binder knows the functions, and names the ones it does not.
       auto e = make(Expr::Kind::Function, column);
       e->text = function;
       if (!peek().isSymbol(")")) {
@@ -391,6 +452,7 @@ class Parser {
     stmt.fromType = identifier();
     expect("objects");
     expect("to");
+    stmt.toColumn = peek().column;
     stmt.toType = identifier();
     if (accept("where")) stmt.where = expression();
     return stmt;
@@ -479,6 +541,7 @@ class Parser {
 
   CreateTypeStmt createType() {
     CreateTypeStmt stmt;
+    stmt.column = peek().column;
     stmt.name = identifier();
     if (acceptSymbol("(")) {
       if (!peek().isSymbol(")")) {
@@ -523,6 +586,7 @@ class Parser {
 
   CreateGroupStmt createGroup() {
     CreateGroupStmt stmt;
+    stmt.column = peek().column;
     stmt.name = name();
     accept("with");
     if (accept("members")) stmt.members = members();
@@ -531,7 +595,9 @@ class Parser {
 
   AlterGroupStmt alterGroup() {
     AlterGroupStmt stmt;
+    stmt.column = peek().column;
     stmt.name = name();
+    if (peek().is("set") || peek().is("rename")) unsupported("ALTER GROUP ... " + upper(peek().text), peek().column);
     if (accept("add")) stmt.add = true;
     else if (accept("drop")) stmt.add = false;
     else fail();
@@ -541,8 +607,12 @@ class Parser {
 
   AlterUserStmt alterUser() {
     AlterUserStmt stmt;
+    stmt.column = peek().column;
     stmt.name = name();
     expect("set");
+    if (!peek().is("password") && peek().kind == TokenKind::Identifier) {
+      unsupported("ALTER USER ... SET " + upper(peek().text) + " (update the dm_user object)", peek().column);
+    }
     expect("password");
     stmt.password = stringLiteral();
     return stmt;
