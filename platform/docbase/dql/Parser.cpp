@@ -450,7 +450,7 @@ class Parser {
     ChangeStmt stmt;
     stmt.column = peek().column;
     stmt.fromType = identifier();
-    expect("objects");
+    if (!accept("objects")) expect("object");
     expect("to");
     stmt.toColumn = peek().column;
     stmt.toType = identifier();
@@ -503,7 +503,7 @@ class Parser {
     return ops;
   }
 
-  // "<type> [(ALL)] OBJECTS", the head of UPDATE and DELETE; returns the type.
+  // "<type> [(ALL)] OBJECTS", the head of UPDATE and DELETE; OBJECT says the same.
   std::string objectsOf(int& column) {
     column = peek().column;
     std::string type = identifier();
@@ -511,7 +511,7 @@ class Parser {
       expect("all");
       expectSymbol(")");
     }
-    expect("objects");
+    if (!accept("objects")) expect("object");
     return type;
   }
 
