@@ -40,6 +40,9 @@ struct Expr {
   };
   Kind kind;
   int column = 0;  // where it starts in the statement text
+  // String, Number, Folder: the literal's place among the statement's literals (-1: none). Its
+  // value on a run comes from that run's text; `text` holds the value the tree was parsed with.
+  int slot = -1;
   std::string text;
   std::string qualifier;
   std::string op;
@@ -89,6 +92,7 @@ struct ChangeStmt {
   std::string toType;
   ExprPtr where;
   int column = 0;
+  int toColumn = 0;
 };
 
 struct UpdateStmt {
@@ -112,23 +116,27 @@ struct DeleteStmt {
 
 struct CreateTypeStmt {
   std::string name;
+  int column = 0;  // where the name is
   std::string superType;  // empty: no supertype
   std::vector<AttrDef> attrs;
 };
 
 struct CreateGroupStmt {
   std::string name;
+  int column = 0;  // where the name is
   std::vector<std::string> members;
 };
 
 struct AlterGroupStmt {
   std::string name;
+  int column = 0;  // where the name is
   bool add = true;
   std::vector<std::string> members;
 };
 
 struct AlterUserStmt {
   std::string name;
+  int column = 0;  // where the name is
   std::string password;
 };
 

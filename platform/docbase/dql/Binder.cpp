@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include "dfc/Error.h"
+#include "dql/DqlError.h"
 #include "schema/TypeRegistry.h"
 
 namespace docbase::dql {
 namespace {
-
-[[noreturn]] void fail(const std::string& code, const std::string& message, int column) {
-  throw DFCLib::Error("[" + code + "] " + message + " at column " + std::to_string(column));
-}
 
 const TypeInfo* declaringType(const TypeInfo& type, const std::string& attr) {
   for (const TypeInfo* t = &type; t; t = t->super()) {
@@ -19,6 +15,26 @@ const TypeInfo* declaringType(const TypeInfo& type, const std::string& attr) {
     }
   }
   return nullptr;
+}
+
+bool numeric(AttrKind kind) {
+  return kind == AttrKind::Integer || kind == AttrKind::Double || kind == AttrKind::Boolean;
+}
+
+std::string describe(const Expr& e, AttrKind kind) {
+  const std::string what = "(" + std::string(kindName(kind)) + ")";
+  switch (e.kind) {
+    case Expr::Kind::Column:
+      return "'" + e.text + "' " + what;
+    case Expr::Kind::Number:
+      return "the number " + e.text;
+    case Expr::Kind::Function:
+      return e.text + "(...) " + what;
+    case Expr::Kind::Subquery:
+      return "a subquery " + what;
+    default:
+      return "a value " + what;
+  }
 }
 
 bool isLiteral(const Expr& e) {
@@ -155,6 +171,43 @@ void Binder::useColumn(BoundSelect&, const ColumnRef& ref) {
   }
 }
 
+std::optional<AttrKind> Binder::kindOf(const BoundSelect& scope, const Expr& e) const {
+  switch (e.kind) {
+    case Expr::Kind::Column: {
+      const auto it = scope.columns.find(&e);
+      if (it == scope.columns.end()) return std::nullopt;
+      return it->second.kind;
+    }
+    case Expr::Kind::Number:
+      return e.text.find('.') == std::string::npos ? AttrKind::Integer : AttrKind::Double;
+    case Expr::Kind::Boolean:
+      return AttrKind::Boolean;
+    case Expr::Kind::Function:
+      if (e.text == "id") return AttrKind::Id;
+      if (e.text == "date") return AttrKind::Time;
+      return AttrKind::String;
+    case Expr::Kind::Subquery: {
+      const auto it = scope.subqueries.find(&e);
+      if (it == scope.subqueries.end() || it->second->outputs.empty()) return std::nullopt;
+      const auto& out = it->second->outputs[0];
+      if (out.column) return out.column->kind;
+      return out.expr ? kindOf(*it->second, *out.expr) : std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void Binder::checkComparable(const BoundSelect& scope, const Expr& a, const Expr& b, int column) const {
+  const auto ka = kindOf(scope, a);
+  const auto kb = kindOf(scope, b);
+  if (!ka || !kb || numeric(*ka) == numeric(*kb)) return;
+  const bool literalB = b.kind == Expr::Kind::Number;
+  const bool literalA = a.kind == Expr::Kind::Number;
+  const int where = literalB ? b.column : literalA ? a.column : column;
+  fail("DQL_E_TYPE", "cannot compare " + describe(a, *ka) + " with " + describe(b, *kb), where);
+}
+
 void Binder::bindOutputs(BoundSelect& scope) {
   const auto& items = scope.stmt->items;
   for (const auto& item : items) {
@@ -263,12 +316,42 @@ void Binder::bindExpr(BoundSelect& scope, const Expr& e, const Expr* any) {
       }
       scope.subqueries[&e] = std::move(sub);
       for (const auto& arg : e.args) bindExpr(scope, *arg, any);
+      if (e.kind == Expr::Kind::InSelect) {
+        const auto& out = scope.subqueries[&e]->outputs[0];
+        const auto left = kindOf(scope, *e.args[0]);
+        const auto right = out.column ? std::optional(out.column->kind) : std::nullopt;
+        if (left && right && numeric(*left) != numeric(*right)) {
+          fail("DQL_E_TYPE",
+               "cannot compare " + describe(*e.args[0], *left) + " with a subquery (" + std::string(kindName(*right)) + ")",
+               e.column);
+        }
+      }
       return;
     }
+    case Expr::Kind::Compare:
+      for (const auto& arg : e.args) bindExpr(scope, *arg, any);
+      checkComparable(scope, *e.args[0], *e.args[1], e.column);
+      return;
+    case Expr::Kind::InList:
+      for (const auto& arg : e.args) bindExpr(scope, *arg, any);
+      for (std::size_t i = 1; i < e.args.size(); ++i) checkComparable(scope, *e.args[0], *e.args[i], e.args[i]->column);
+      return;
     case Expr::Kind::Star:
     case Expr::Kind::CountStar:
       fail("DQL_E_SYNTAX", "count(*) and * belong in the select list", e.column);
     case Expr::Kind::Function:
+      if (e.text != "id" && e.text != "date" && e.text != "upper" && e.text != "lower") {
+        static const char* const kPlatform[] = {"count", "sum", "avg", "min", "max", "substr", "datetostring",
+                                                "dateadd", "datediff", "datefloor", "mfile_url", "type"};
+        for (const char* known : kPlatform) {
+          if (e.text == known) {
+            std::string name = e.text;
+            for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            fail("DQL_E_NOT_SUPPORTED", name + "() is not supported by this docbase", e.column);
+          }
+        }
+        fail("DQL_E_BAD_FUNCTION", "unknown function '" + e.text + "'", e.column);
+      }
       if (e.text == "id" || e.text == "date") {
         const bool ok = !e.args.empty() && e.args.size() <= 2 &&
                         std::all_of(e.args.begin(), e.args.end(),

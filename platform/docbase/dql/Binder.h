@@ -73,6 +73,11 @@ class Binder {
   ColumnRef resolve(BoundSelect& scope, const Expr& column);
   std::optional<ColumnRef> lookup(const BoundSelect& scope, std::size_t source, const std::string& name) const;
   void useColumn(BoundSelect& scope, const ColumnRef& ref);
+  // The kind of value an expression gives; none for a quoted text, which takes the kind of what
+  // it is compared with (and is checked against it on each run).
+  std::optional<AttrKind> kindOf(const BoundSelect& scope, const Expr& e) const;
+  // A number compared with a text is refused here, before any row is read.
+  void checkComparable(const BoundSelect& scope, const Expr& a, const Expr& b, int column) const;
 
   TypeRegistry& types_;
   int aliasCounter_ = 0;

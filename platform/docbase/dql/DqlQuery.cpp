@@ -1,8 +1,10 @@
 #include "dql/DqlQuery.h"
 
 #include "dfc/Error.h"
+#include "dql/DqlError.h"
 #include "dql/Executor.h"
 #include "dql/StatementCache.h"
+#include "dql/StatementShape.h"
 #include "session/EngineSession.h"
 
 namespace docbase {
@@ -23,10 +25,22 @@ class DqlQuery final : public DFCLib::Query {
 }  // namespace
 
 dql::ResultSet runDql(DFCLib::Session& session, const std::string& text) {
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw DFCLib::Error("[DQL_E_SYNTAX] empty statement");
-  auto statement = dql::StatementCache::shared().get(text);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) dql::fail("DQL_E_SYNTAX", "empty statement", 1);
+  dql::StatementShape shape;
+  const auto cached = dql::StatementCache::shared().get(text, shape);
   auto& core = engineSession(session).core();
-  return dql::Executor(core).run(statement);
+  try {
+    return dql::Executor(core).run(cached.statement, shape);
+  } catch (const dql::DqlError& e) {
+    // The tree may come from another text of the same shape: find the error's token in this one.
+    const auto columns = dql::tokenColumns(text);
+    const auto& parsed = *cached.columns;
+    if (columns == parsed) throw;
+    for (std::size_t i = 0; i < parsed.size() && i < columns.size(); ++i) {
+      if (parsed[i] == e.column()) throw e.movedTo(columns[i]);
+    }
+    throw;
+  }
 }
 
 std::unique_ptr<DFCLib::Query> newDqlQuery() { return std::make_unique<DqlQuery>(); }

@@ -5,6 +5,7 @@
 #include "dfc/Error.h"
 #include "dfc/Time.h"
 #include "dql/Binder.h"
+#include "dql/DqlError.h"
 #include "dql/PlanCache.h"
 #include "dql/SqlGenerator.h"
 #include "objects/FolderTree.h"
@@ -52,20 +53,55 @@ std::string literalText(const Expr& e, int column) {
     default:
       break;
   }
-  throw DFCLib::Error("[DQL_E_BAD_VALUE] a value must be a literal, ID('...') or DATE('...') at column " +
-                      std::to_string(column));
+  fail("DQL_E_BAD_VALUE", "a value must be a literal, ID('...') or DATE('...')", column);
+}
+
+// The operations of UPDATE and CREATE checked against the named type before any object is read:
+// an attribute it lacks, one the docbase keeps, or a value of the wrong kind is an error even
+// when no object matches.
+void checkOps(const TypeInfo& type, const std::vector<UpdateOp>& ops) {
+  for (const auto& op : ops) {
+    if (op.kind == UpdateOp::Kind::Link || op.kind == UpdateOp::Kind::Unlink) {
+      if (!type.isSysObject()) {
+        fail("DQL_E_BAD_LINK", "only documents and folders lie in folders, not '" + type.name() + "' objects", op.column);
+      }
+      continue;
+    }
+    const auto index = type.indexOf(op.attr);
+    if (!index) fail("DQL_E_BAD_ATTRIBUTE", "'" + op.attr + "' is not an attribute of '" + type.name() + "'", op.column);
+    if (isComputed(op.attr)) fail("DQL_E_READ_ONLY", "attribute '" + op.attr + "' is kept by the docbase", op.column);
+    const AttrDef& def = type.allAttrs()[*index];
+    if (op.kind == UpdateOp::Kind::Append && !def.repeating) {
+      fail("DQL_E_NOT_REPEATING", "APPEND needs a repeating attribute, not '" + op.attr + "'", op.column);
+    }
+    if (op.index && !def.repeating) {
+      fail("DQL_E_NOT_REPEATING", "'" + op.attr + "' is not repeating: it takes no index", op.column);
+    }
+    if (op.kind == UpdateOp::Kind::Truncate) continue;
+    const int column = op.value ? op.value->column : op.column;
+    try {
+      canonicalValue(def, literalText(*op.value, column), "");
+    } catch (const DqlError&) {
+      throw;
+    } catch (const DFCLib::Error& e) {
+      // "value 'x' for attribute 'a' of object  is not an integer", without the object it has not yet.
+      std::string why = e.what();
+      if (const auto at = why.find(" of object  "); at != std::string::npos) why.erase(at, 11);
+      fail("DQL_E_TYPE", why, column);
+    }
+  }
 }
 
 void applyOps(SessionCore& core, ObjectState& state, const std::vector<UpdateOp>& ops) {
   for (const auto& op : ops) {
     if (op.kind == UpdateOp::Kind::Link || op.kind == UpdateOp::Kind::Unlink) {
       if (!state.type->isSysObject()) {
-        throw DFCLib::Error("[DQL_E_BAD_LINK] only documents and folders lie in folders (" + state.id + ")");
+        fail("DQL_E_BAD_LINK", "only documents and folders lie in folders (" + state.id + ")", op.column);
       }
       const auto folder = folders::folderIdByPath(core.db(), op.path);
       auto& links = state.all("i_folder_id");
       if (op.kind == UpdateOp::Kind::Link) {
-        if (!folder) throw DFCLib::Error("[DQL_E_BAD_LINK] no folder at '" + op.path + "'");
+        if (!folder) fail("DQL_E_BAD_LINK", "no folder at '" + op.path + "'", op.column);
         if (std::find(links.begin(), links.end(), *folder) == links.end()) links.push_back(*folder);
       } else if (folder) {
         links.erase(std::remove(links.begin(), links.end(), *folder), links.end());
@@ -73,12 +109,10 @@ void applyOps(SessionCore& core, ObjectState& state, const std::vector<UpdateOp>
       continue;
     }
     if (!state.has(op.attr)) {
-      throw DFCLib::Error("[DQL_E_BAD_ATTRIBUTE] '" + op.attr + "' is not an attribute of '" + state.type->name() +
-                          "' at column " + std::to_string(op.column));
+      fail("DQL_E_BAD_ATTRIBUTE", "'" + op.attr + "' is not an attribute of '" + state.type->name() + "'", op.column);
     }
     if (isComputed(op.attr)) {
-      throw DFCLib::Error("[DQL_E_READ_ONLY] attribute '" + op.attr + "' is kept by the docbase at column " +
-                          std::to_string(op.column));
+      fail("DQL_E_READ_ONLY", "attribute '" + op.attr + "' is kept by the docbase", op.column);
     }
     const AttrDef& def = state.def(op.attr);
     auto& values = state.all(op.attr);
@@ -90,12 +124,12 @@ void applyOps(SessionCore& core, ObjectState& state, const std::vector<UpdateOp>
     std::string value = canonicalValue(def, literalText(*op.value, op.column), state.id);
     if (op.kind == UpdateOp::Kind::Append) {
       if (!def.repeating) {
-        throw DFCLib::Error("[DQL_E_NOT_REPEATING] APPEND needs a repeating attribute, not '" + op.attr + "'");
+        fail("DQL_E_NOT_REPEATING", "APPEND needs a repeating attribute, not '" + op.attr + "'", op.column);
       }
       values.push_back(std::move(value));
     } else if (op.index) {
       if (!def.repeating || *op.index < 0 || *op.index > static_cast<int>(values.size())) {
-        throw DFCLib::Error("[DQL_E_BAD_INDEX] '" + op.attr + "[" + std::to_string(*op.index) + "]' is out of range");
+        fail("DQL_E_BAD_INDEX", "'" + op.attr + "[" + std::to_string(*op.index) + "]' is out of range", op.column);
       }
       if (*op.index == static_cast<int>(values.size())) values.push_back(std::move(value));
       else values[static_cast<std::size_t>(*op.index)] = std::move(value);
@@ -108,16 +142,44 @@ void applyOps(SessionCore& core, ObjectState& state, const std::vector<UpdateOp>
   }
 }
 
-void requireSuperuser(SessionCore& core, const char* what) {
+void requireSuperuser(SessionCore& core, const char* what, int column) {
   if (!core.isSuperuser()) {
-    throw DFCLib::Error(std::string("[DQL_E_NOT_PERMITTED] only a superuser may ") + what + " (user '" + core.user() +
-                        "')");
+    fail("DQL_E_NOT_PERMITTED", std::string("only a superuser may ") + what + " (user '" + core.user() + "')", column);
   }
+}
+
+int columnOf(const Statement& statement) {
+  return std::visit(
+      [](const auto& stmt) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(stmt)>, SelectStmt>) {
+          return stmt.from.empty() ? 1 : stmt.from.front().column;
+        } else {
+          return stmt.column;
+        }
+      },
+      statement);
 }
 
 }  // namespace
 
 ResultSet Executor::run(const Statement& statement) {
+  try {
+    return dispatch(statement);
+  } catch (const DqlError&) {
+    throw;
+  } catch (const DFCLib::Error& e) {
+    // Refusals of the docbase's rules (a duplicate path, an ACL in use...) keep their words and
+    // gain a code and the statement's place; the store's own wording and SQL stay inside.
+    const std::string_view what = e.what();
+    if (what.starts_with("docbase store error") || what.starts_with("constraint failed")) {
+      fail("DQL_E_STORE", "store error: the docbase store could not run this statement", columnOf(statement));
+    }
+    fail(what.find(" is busy") != std::string_view::npos ? "DQL_E_BUSY" : "DQL_E_REFUSED", std::string(what),
+         columnOf(statement));
+  }
+}
+
+ResultSet Executor::dispatch(const Statement& statement) {
   return std::visit(
       [this](const auto& stmt) -> ResultSet {
         using T = std::decay_t<decltype(stmt)>;
@@ -134,9 +196,21 @@ ResultSet Executor::run(const Statement& statement) {
       statement);
 }
 
-ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
+ResultSet Executor::run(const std::shared_ptr<const Statement>& statement, const StatementShape& shape) {
+  run_ = &shape;
   const auto* stmt = std::get_if<SelectStmt>(statement.get());
   if (!stmt) return run(*statement);
+  try {
+    return cachedSelect(statement, *stmt);
+  } catch (const DqlError&) {
+    throw;
+  } catch (const DFCLib::Error& e) {
+    fail("DQL_E_REFUSED", e.what(), columnOf(*statement));
+  }
+}
+
+ResultSet Executor::cachedSelect(const std::shared_ptr<const Statement>& statement, const SelectStmt& selectStmt) {
+  const SelectStmt* stmt = &selectStmt;
   const std::uint64_t generation = core_.types().generation();
   const Plan* plan = core_.plans().find(statement.get(), generation);
   if (!plan) {
@@ -154,9 +228,24 @@ ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
     core_.plans().store(std::move(fresh));
     plan = core_.plans().find(statement.get(), generation);
   }
+  const auto params = resolveParams(plan->sql.params, run_);
   ResultSet result = plan->shape;
-  result.rows = core_.db().query(plan->sql.sql, plan->sql.params);
+  result.rows = query(plan->sql.sql, params);
   return result;
+}
+
+std::vector<SqlRow> Executor::query(const std::string& sql, const std::vector<SqlValue>& params) {
+  try {
+    return core_.db().query(sql, params);
+  } catch (const DqlError&) {
+    throw;
+  } catch (const DFCLib::Error& e) {
+    // The store's own wording and the SQL stay inside the engine.
+    if (std::string_view(e.what()).starts_with("docbase store error")) {
+      fail("DQL_E_STORE", "store error: the docbase store could not run this statement", 1);
+    }
+    throw;
+  }
 }
 
 std::string Executor::explain(const Statement& statement) {
@@ -177,7 +266,7 @@ ResultSet Executor::select(const SelectStmt& stmt) {
     result.aggregated.push_back(out.aggregated);
     result.repeating.push_back(out.column && out.column->repeating);
   }
-  result.rows = core_.db().query(generated.sql, generated.params);
+  result.rows = query(generated.sql, resolveParams(generated.params, run_));
   return result;
 }
 
@@ -198,13 +287,15 @@ std::vector<std::string> Executor::matchingIds(const std::string& type, const Ex
 ResultSet Executor::change(const ChangeStmt& stmt) {
   auto from = core_.types().find(stmt.fromType);
   auto to = core_.types().find(stmt.toType);
-  if (!from) throw DFCLib::Error("[DQL_E_BAD_TYPE] unknown type '" + stmt.fromType + "'");
-  if (!to) throw DFCLib::Error("[DQL_E_BAD_TYPE] unknown type '" + stmt.toType + "'");
+  if (!from) fail("DQL_E_BAD_TYPE", "unknown type '" + stmt.fromType + "'", stmt.column);
+  if (!to) fail("DQL_E_BAD_TYPE", "unknown type '" + stmt.toType + "'", stmt.toColumn);
   const bool down = to->super() == from.get();
   const bool up = from->super() == to.get();
   if (!from->isSysObject() || !to->isSysObject() || !(down || up) || to->name() == "dm_sysobject") {
-    throw DFCLib::Error("[DQL_E_BAD_TYPE_CHANGE] cannot change '" + from->name() + "' objects to '" + to->name() +
-                        "': only a document or folder type to its direct supertype or subtype");
+    fail("DQL_E_BAD_TYPE_CHANGE",
+         "cannot change '" + from->name() + "' objects to '" + to->name() +
+             "': only a document or folder type to its direct supertype or subtype",
+         stmt.toColumn);
   }
   Connection& db = core_.db();
   TransactionScope txn(db);
@@ -234,7 +325,9 @@ ResultSet Executor::change(const ChangeStmt& stmt) {
 }
 
 ResultSet Executor::update(const UpdateStmt& stmt) {
-  core_.types().require(stmt.type);
+  const auto type = core_.types().find(stmt.type);
+  if (!type) fail("DQL_E_BAD_TYPE", "unknown type '" + stmt.type + "'", stmt.column);
+  checkOps(*type, stmt.ops);
   TransactionScope txn(core_.db());
   int updated = 0;
   for (const auto& id : matchingIds(stmt.type, stmt.where, stmt.column)) {
@@ -250,9 +343,10 @@ ResultSet Executor::update(const UpdateStmt& stmt) {
 
 ResultSet Executor::create(const CreateObjectStmt& stmt) {
   auto type = core_.types().find(stmt.type);
-  if (!type) throw DFCLib::Error("[DQL_E_BAD_TYPE] unknown type '" + stmt.type + "'");
-  if (type->isA("dm_type")) throw DFCLib::Error("[DQL_E_BAD_TYPE] types are made with CREATE TYPE");
-  if (type->isA("dm_user")) requireSuperuser(core_, "create users");
+  if (!type) fail("DQL_E_BAD_TYPE", "unknown type '" + stmt.type + "'", stmt.column);
+  if (type->isA("dm_type")) fail("DQL_E_BAD_TYPE", "types are made with CREATE TYPE", stmt.column);
+  if (type->isA("dm_user")) requireSuperuser(core_, "create users", stmt.column);
+  checkOps(*type, stmt.ops);
   TransactionScope txn(core_.db());
   ObjectState state = makeState(type, allocateObjectId(core_.db(), type->tag()));
   applyOps(core_, state, stmt.ops);
@@ -262,7 +356,7 @@ ResultSet Executor::create(const CreateObjectStmt& stmt) {
 }
 
 ResultSet Executor::remove(const DeleteStmt& stmt) {
-  core_.types().require(stmt.type);
+  if (!core_.types().find(stmt.type)) fail("DQL_E_BAD_TYPE", "unknown type '" + stmt.type + "'", stmt.column);
   TransactionScope txn(core_.db());
   int deleted = 0;
   for (const auto& id : matchingIds(stmt.type, stmt.where, stmt.column)) {
@@ -274,10 +368,10 @@ ResultSet Executor::remove(const DeleteStmt& stmt) {
 }
 
 ResultSet Executor::createType(const CreateTypeStmt& stmt) {
-  requireSuperuser(core_, "create types");
+  requireSuperuser(core_, "create types", stmt.column);
   for (const auto& suffix : {"_s", "_r"}) {
     if (stmt.name.ends_with(suffix)) {
-      throw DFCLib::Error("[DQL_E_BAD_TYPE] a type name cannot end in '" + std::string(suffix) + "'");
+      fail("DQL_E_BAD_TYPE", "a type name cannot end in '" + std::string(suffix) + "'", stmt.column);
     }
   }
   core_.types().createType(stmt.name, stmt.superType, stmt.attrs);
@@ -286,7 +380,7 @@ ResultSet Executor::createType(const CreateTypeStmt& stmt) {
 }
 
 ResultSet Executor::createGroup(const CreateGroupStmt& stmt) {
-  requireSuperuser(core_, "create groups");
+  requireSuperuser(core_, "create groups", stmt.column);
   TransactionScope txn(core_.db());
   ObjectState state = makeState(core_.types().require("dm_group"), allocateObjectId(core_.db(), "12"));
   state.put("group_name", canonicalValue(state.def("group_name"), stmt.name, state.id));
@@ -300,10 +394,10 @@ ResultSet Executor::createGroup(const CreateGroupStmt& stmt) {
 }
 
 ResultSet Executor::alterGroup(const AlterGroupStmt& stmt) {
-  requireSuperuser(core_, "change groups");
+  requireSuperuser(core_, "change groups", stmt.column);
   TransactionScope txn(core_.db());
   const auto id = core_.db().scalar("SELECT r_object_id FROM dm_group_s WHERE group_name = ?", {stmt.name});
-  if (!id) throw DFCLib::Error("[DQL_E_BAD_GROUP] group '" + stmt.name + "' does not exist");
+  if (!id) fail("DQL_E_BAD_GROUP", "group '" + stmt.name + "' does not exist", stmt.column);
   auto state = store::load(core_.db(), core_.types(), *id);
   for (const auto& member : stmt.members) {
     auto& users = state->all("users_names");
@@ -323,7 +417,7 @@ ResultSet Executor::alterGroup(const AlterGroupStmt& stmt) {
 }
 
 ResultSet Executor::alterUser(const AlterUserStmt& stmt) {
-  if (stmt.name != core_.user()) requireSuperuser(core_, "change another user's password");
+  if (stmt.name != core_.user()) requireSuperuser(core_, "change another user's password", stmt.column);
   setPassword(core_.db(), stmt.name, stmt.password);
   return single("objects_updated", "1");
 }

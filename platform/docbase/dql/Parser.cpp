@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "dfc/Error.h"
+#include "dql/DqlError.h"
 #include "dql/Token.h"
 
 namespace docbase::dql {
@@ -20,33 +20,49 @@ std::string lower(std::string text) {
 class Parser {
  public:
   explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+  const std::vector<Token>& tokens() const { return tokens_; }
 
   Statement statement() {
     Statement result = [&]() -> Statement {
       if (peek().is("select")) return select();
       if (accept("change")) return change();
-      if (accept("update")) return update();
-      if (accept("delete")) return remove();
+      if (accept("update")) {
+        refuseTableForm("UPDATE");
+        return update();
+      }
+      if (accept("delete")) {
+        if (peek().is("from")) unsupported("DELETE FROM a table", peek(-1).column);
+        refuseTableForm("DELETE");
+        return remove();
+      }
       if (accept("create")) {
         if (accept("type")) return createType();
         if (accept("group")) return createGroup();
+        refuseKind("CREATE", {"table", "index", "aspect", "user", "acl", "format", "view"});
         return createObject();
       }
       if (accept("alter")) {
         if (accept("group")) return alterGroup();
         if (accept("user")) return alterUser();
+        refuseKind("ALTER", {"type", "aspect", "acl", "table", "object", "lifecycle"});
         fail();
       }
+      refuseStatement();
       fail();
     }();
     acceptSymbol(";");
-    if (peek().kind != TokenKind::End) fail();
+    if (peek().kind != TokenKind::End) {
+      refuseClause();
+      fail();
+    }
     return result;
   }
 
  private:
-  const Token& peek(std::size_t ahead = 0) const {
-    return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
+  const Token& peek(std::ptrdiff_t ahead = 0) const {
+    const auto at = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(pos_) + ahead, 0,
+                                               static_cast<std::ptrdiff_t>(tokens_.size()) - 1);
+    return tokens_[static_cast<std::size_t>(at)];
   }
   const Token& next() {
     const Token& t = peek();
@@ -73,8 +89,59 @@ class Parser {
     const Token& t = peek();
     const std::string near = t.kind == TokenKind::End      ? "end of statement"
                              : t.kind == TokenKind::String ? "'" + t.text + "'"
+                             : t.quoted                    ? "\"" + t.text + "\""
                                                            : t.text;
-    throw DFCLib::Error("[DQL_E_SYNTAX] near \"" + near + "\" at column " + std::to_string(t.column));
+    dql::fail("DQL_E_SYNTAX", "near \"" + near + "\"", t.column);
+  }
+  [[noreturn]] static void unsupported(const std::string& what, int column) {
+    dql::fail("DQL_E_NOT_SUPPORTED", what + " is not supported by this docbase", column);
+  }
+  static std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+  }
+  // Statements of the platform's language that this docbase does not have, named as such.
+  void refuseStatement() const {
+    static const std::pair<const char*, const char*> kStatements[] = {
+        {"execute", "EXECUTE"}, {"publish", "PUBLISH"},   {"register", "REGISTER TABLE"},
+        {"unregister", "UNREGISTER TABLE"}, {"grant", "GRANT"}, {"revoke", "REVOKE"},
+        {"begin", "BEGIN TRAN"}, {"commit", "COMMIT"}, {"abort", "ABORT"},
+        {"insert", "INSERT"}, {"search", "SEARCH (full-text search)"}, {"truncate", "TRUNCATE"},
+        {"unpublish", "UNPUBLISH"}, {"checkpoint", "CHECKPOINT"}, {"grant_privilege", "GRANT"}};
+    for (const auto& [keyword, name] : kStatements) {
+      if (peek().is(keyword)) unsupported(name, peek().column);
+    }
+  }
+  // CREATE TABLE, ALTER TYPE...: the head before `what` and the word after it.
+  void refuseKind(const char* head, std::initializer_list<const char*> kinds) const {
+    for (const char* kind : kinds) {
+      if (peek().is(kind) && !peek(1).is("object") && !peek(1).is("objects")) {
+        unsupported(std::string(head) + " " + upper(kind), peek(-1).column);
+      }
+    }
+  }
+  // UPDATE t SET ... and DELETE t WHERE ... of the platform's registered tables (no OBJECTS).
+  void refuseTableForm(const char* head) const {
+    const Token& after = peek(1);
+    if (peek().kind == TokenKind::Identifier &&
+        (after.is("set") || after.is("where") || after.isSymbol(".") || after.kind == TokenKind::End)) {
+      unsupported(std::string(head) + " of a table (without OBJECTS)", peek(-1).column);
+    }
+  }
+  // Clauses of a SELECT that this docbase does not have, named as such.
+  void refuseClause() const {
+    static const std::pair<const char*, const char*> kClauses[] = {
+        {"union", "UNION"},         {"search", "SEARCH (full-text search)"}, {"with", "WITH"},
+        {"within", "WITHIN PARTITION"}, {"group", "GROUP BY"},        {"having", "HAVING"},
+        {"enable", "ENABLE"},       {"for", "FOR READ|BROWSE|WRITE|DELETE"},  {"limit", "LIMIT"},
+        {"intersect", "INTERSECT"}, {"except", "EXCEPT"},                      {"in", "IN DOCUMENT|ASSEMBLY"}};
+    for (const auto& [keyword, name] : kClauses) {
+      if (peek().is(keyword)) unsupported(name, peek().column);
+    }
+  }
+  // A literal token whose value shapes the tree.
+  void pin(const Token& t) {
+    if (t.slot >= 0) pinned_.push_back(t.slot);
   }
   std::string identifier() {
     if (peek().kind != TokenKind::Identifier) fail();
@@ -93,10 +160,7 @@ class Parser {
 
   struct DepthGuard {
     explicit DepthGuard(Parser& p) : parser(p) {
-      if (++parser.depth_ > kMaxDepth) {
-        throw DFCLib::Error("[DQL_E_SYNTAX] statement nested too deeply at column " +
-                            std::to_string(parser.peek().column));
-      }
+      if (++parser.depth_ > kMaxDepth) dql::fail("DQL_E_SYNTAX", "statement nested too deeply", parser.peek().column);
     }
     ~DepthGuard() { --parser.depth_; }
     Parser& parser;
@@ -141,11 +205,15 @@ class Parser {
       }
       stmt.from.push_back(std::move(item));
     } while (acceptSymbol(","));
+    if (peek().isSymbol("(") && peek(1).kind == TokenKind::Identifier) {
+      unsupported("(" + upper(peek(1).text) + ") after a type", peek().column);
+    }
     if (accept("where")) stmt.where = expression();
     if (accept("order")) {
       expect("by");
       do {
         OrderItem item;
+        if (peek().kind == TokenKind::Number) pin(peek());
         item.expr = operand();
         if (accept("desc")) item.descending = true;
         else accept("asc");
@@ -164,7 +232,8 @@ class Parser {
   }
 
   static bool isClauseKeyword(const Token& t) {
-    for (const char* k : {"where", "order", "union", "group", "having", "enable"}) {
+    for (const char* k : {"where", "order", "union", "group", "having", "enable", "search", "in", "for", "limit", "with",
+                          "within", "intersect", "except"}) {
       if (t.is(k)) return true;
     }
     return false;
@@ -276,9 +345,11 @@ class Parser {
       next();
       next();
       e->byId = true;
+      e->slot = peek().slot;
       e->text = stringLiteral();
       expectSymbol(")");
     } else {
+      e->slot = peek().slot;
       e->text = stringLiteral();
     }
     if (acceptSymbol(",")) {
@@ -295,11 +366,13 @@ class Parser {
     switch (t.kind) {
       case TokenKind::String: {
         auto e = make(Expr::Kind::String, t.column);
+        e->slot = t.slot;
         e->text = next().text;
         return e;
       }
       case TokenKind::Number: {
         auto e = make(Expr::Kind::Number, t.column);
+        e->slot = t.slot;
         e->text = next().text;
         if (std::count(e->text.begin(), e->text.end(), '.') > 1) {
           --pos_;
@@ -311,6 +384,7 @@ class Parser {
         if (t.text == "-" && peek(1).kind == TokenKind::Number) {
           next();
           auto e = make(Expr::Kind::Number, t.column);
+          e->slot = peek().slot;
           e->text = "-" + next().text;
           return e;
         }
@@ -346,15 +420,11 @@ class Parser {
       const int column = t.column;
       const std::string function = identifier();
       next();
-      if (function == "count") {
-        expectSymbol("*");
+      if (function == "count" && acceptSymbol("*")) {
         expectSymbol(")");
         return make(Expr::Kind::CountStar, column);
       }
-      if (function != "upper" && function != "lower" && function != "id" && function != "date") {
-        pos_ -= 2;
-        fail();
-      }
+      // Any name: the binder knows the functions, and names the ones it does not.
       auto e = make(Expr::Kind::Function, column);
       e->text = function;
       if (!peek().isSymbol(")")) {
@@ -380,8 +450,9 @@ class Parser {
     ChangeStmt stmt;
     stmt.column = peek().column;
     stmt.fromType = identifier();
-    expect("objects");
+    if (!accept("objects")) expect("object");
     expect("to");
+    stmt.toColumn = peek().column;
     stmt.toType = identifier();
     if (accept("where")) stmt.where = expression();
     return stmt;
@@ -394,9 +465,11 @@ class Parser {
       op.column = peek().column;
       if (accept("set")) {
         op.kind = UpdateOp::Kind::Set;
+        op.column = peek().column;
         op.attr = identifier();
         if (acceptSymbol("[")) {
           if (peek().kind != TokenKind::Number) fail();
+          pin(peek());
           const std::string digits = next().text;
           if (digits.find('.') != std::string::npos || digits.size() > 6) fail();
           op.index = std::stoi(digits);
@@ -406,11 +479,13 @@ class Parser {
         op.value = operand();
       } else if (accept("append")) {
         op.kind = UpdateOp::Kind::Append;
+        op.column = peek().column;
         op.attr = identifier();
         expectSymbol("=");
         op.value = operand();
       } else if (accept("truncate")) {
         op.kind = UpdateOp::Kind::Truncate;
+        op.column = peek().column;
         op.attr = identifier();
       } else if (accept("link")) {
         op.kind = UpdateOp::Kind::Link;
@@ -428,7 +503,7 @@ class Parser {
     return ops;
   }
 
-  // "<type> [(ALL)] OBJECTS", the head of UPDATE and DELETE; returns the type.
+  // "<type> [(ALL)] OBJECTS", the head of UPDATE and DELETE; OBJECT says the same.
   std::string objectsOf(int& column) {
     column = peek().column;
     std::string type = identifier();
@@ -436,7 +511,7 @@ class Parser {
       expect("all");
       expectSymbol(")");
     }
-    expect("objects");
+    if (!accept("objects")) expect("object");
     return type;
   }
 
@@ -466,6 +541,7 @@ class Parser {
 
   CreateTypeStmt createType() {
     CreateTypeStmt stmt;
+    stmt.column = peek().column;
     stmt.name = identifier();
     if (acceptSymbol("(")) {
       if (!peek().isSymbol(")")) {
@@ -481,6 +557,7 @@ class Parser {
           def.kind = *kind;
           if (acceptSymbol("(")) {
             if (peek().kind != TokenKind::Number || peek().text.size() > 5) fail();
+            pin(peek());
             def.length = std::stoi(next().text);
             expectSymbol(")");
           } else if (def.kind == AttrKind::String) {
@@ -509,6 +586,7 @@ class Parser {
 
   CreateGroupStmt createGroup() {
     CreateGroupStmt stmt;
+    stmt.column = peek().column;
     stmt.name = name();
     accept("with");
     if (accept("members")) stmt.members = members();
@@ -517,7 +595,9 @@ class Parser {
 
   AlterGroupStmt alterGroup() {
     AlterGroupStmt stmt;
+    stmt.column = peek().column;
     stmt.name = name();
+    if (peek().is("set") || peek().is("rename")) unsupported("ALTER GROUP ... " + upper(peek().text), peek().column);
     if (accept("add")) stmt.add = true;
     else if (accept("drop")) stmt.add = false;
     else fail();
@@ -527,8 +607,12 @@ class Parser {
 
   AlterUserStmt alterUser() {
     AlterUserStmt stmt;
+    stmt.column = peek().column;
     stmt.name = name();
     expect("set");
+    if (!peek().is("password") && peek().kind == TokenKind::Identifier) {
+      unsupported("ALTER USER ... SET " + upper(peek().text) + " (update the dm_user object)", peek().column);
+    }
     expect("password");
     stmt.password = stringLiteral();
     return stmt;
@@ -537,13 +621,28 @@ class Parser {
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+
+ public:
+  std::vector<int> pinned_;
 };
 
 }  // namespace
 
-std::shared_ptr<const Statement> parse(const std::string& text) {
-  Parser parser(tokenize(text));
-  return std::make_shared<const Statement>(parser.statement());
+ParsedStatement parseTokens(std::vector<Token> tokens) {
+  Parser parser(std::move(tokens));
+  ParsedStatement parsed;
+  parsed.statement = std::make_shared<const Statement>(parser.statement());
+  parsed.pinned = std::move(parser.pinned_);
+  if (!std::holds_alternative<SelectStmt>(*parsed.statement)) {
+    // Statements that change the docbase read their values off the tree: each text its own parse.
+    parsed.pinned.clear();
+    for (const auto& t : parser.tokens()) {
+      if (t.slot >= 0) parsed.pinned.push_back(t.slot);
+    }
+  }
+  return parsed;
 }
+
+std::shared_ptr<const Statement> parse(const std::string& text) { return parseTokens(tokenize(text)).statement; }
 
 }  // namespace docbase::dql

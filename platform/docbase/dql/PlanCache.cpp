@@ -9,8 +9,9 @@ const Plan* PlanCache::find(const Statement* statement, std::uint64_t typesGener
 }
 
 void PlanCache::store(Plan plan) {
-  // Texts built with values inside (ids, names) make many one-off plans: start afresh when full.
+  // Shapes the application never sends twice would pile up: start afresh when full.
   if (plans_.size() >= kCapacity) plans_.clear();
+  ++stored_;
   const Statement* key = plan.statement.get();
   plans_.insert_or_assign(key, std::move(plan));
 }

@@ -1,5 +1,6 @@
-// The SQL that each SELECT text became on one session, kept until the types change, so that the
-// application's repeated queries skip binding and SQL generation. Owned by the session core.
+// The SQL that each parsed SELECT became on one session, kept until the types change, so that the
+// application's repeated queries skip binding and SQL generation whatever their literals (a tree
+// serves every text of its shape). Owned by the session core.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,13 @@ class PlanCache {
   // None when the statement has no plan for these types yet.
   const Plan* find(const Statement* statement, std::uint64_t typesGeneration) const;
   void store(Plan plan);
+  // How many plans were stored: the misses.
+  std::size_t stored() const { return stored_; }
 
  private:
   static constexpr std::size_t kCapacity = 512;
   std::unordered_map<const Statement*, Plan> plans_;
+  std::size_t stored_ = 0;
 };
 
 }  // namespace docbase::dql

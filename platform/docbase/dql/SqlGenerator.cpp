@@ -40,6 +40,8 @@ GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
   params_.clear();
   anyAliases_.clear();
   drivers_.clear();
+  joinsOf_.clear();
+  joined_.clear();
   counter_ = 0;
   GeneratedSql out;
   out.sql = selectSql(select);
@@ -48,8 +50,23 @@ GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
 }
 
 std::string SqlGenerator::param(SqlValue value) {
-  params_.push_back(std::move(value));
+  ParamSpec spec;
+  spec.fixed = std::move(value);
+  return param(std::move(spec));
+}
+
+std::string SqlGenerator::param(ParamSpec spec) {
+  params_.push_back(std::move(spec));
   return "?";
+}
+
+std::string SqlGenerator::textParam(const Expr& e) {
+  ParamSpec spec;
+  spec.kind = ParamSpec::Kind::Text;
+  spec.slot = e.slot;
+  spec.parsed = e.text;
+  spec.column = e.column;
+  return param(std::move(spec));
 }
 
 const Expr* SqlGenerator::drivingFolder(const BoundSelect& scope) const {
@@ -67,8 +84,109 @@ const Expr* SqlGenerator::drivingFolder(const BoundSelect& scope) const {
   return nullptr;
 }
 
+// The conditions every row must meet: the WHERE's top-level conjuncts.
+static std::vector<const Expr*> conjuncts(const Expr* where) {
+  if (!where) return {};
+  if (where->kind != Expr::Kind::And) return {where};
+  std::vector<const Expr*> all;
+  for (const auto& arg : where->args) all.push_back(arg.get());
+  return all;
+}
+
+bool SqlGenerator::joinable(const BoundSelect& sub) const {
+  if (sub.sources.size() != 1 || sub.outputs.size() != 1) return false;
+  const BoundSource& source = sub.sources[0];
+  if (source.kind == BoundSource::Kind::RepeatingTable || !source.valueJoins.empty()) return false;
+  const OutputColumn& out = sub.outputs[0];
+  if (!out.column || out.aggregated || out.column->repeating || out.column->scope != &sub) return false;
+  // Ids are unique in a type's own table: each row meets one partner at most.
+  if (out.column->name == "r_object_id") return true;
+  // Otherwise the subquery must name its one object by id.
+  for (const Expr* c : conjuncts(sub.stmt->where.get())) {
+    if (c->kind != Expr::Kind::Compare || c->op != "=") continue;
+    for (int side = 0; side < 2; ++side) {
+      const Expr& id = *c->args[side];
+      const Expr& value = *c->args[1 - side];
+      const auto it = sub.columns.find(&id);
+      const bool isId = it != sub.columns.end() && it->second.scope == &sub && it->second.name == "r_object_id";
+      const bool literal = value.kind == Expr::Kind::String ||
+                           (value.kind == Expr::Kind::Function && value.text == "id");
+      if (isId && literal) return true;
+    }
+  }
+  return false;
+}
+
+// The subquery of `column = (subquery)` or `column IN (subquery)`, with the column.
+const BoundSelect* SqlGenerator::subqueryOf(const BoundSelect& scope, const Expr& p, const Expr** column) const {
+  const Expr* left = nullptr;
+  const Expr* sub = nullptr;
+  if (p.kind == Expr::Kind::InSelect && !p.negated) {
+    left = p.args[0].get();
+    sub = &p;
+  } else if (p.kind == Expr::Kind::Compare && p.op == "=") {
+    left = p.args[0].get();
+    sub = p.args[1].get();
+    if (left->kind == Expr::Kind::Subquery) std::swap(left, sub);
+    if (sub->kind != Expr::Kind::Subquery) return nullptr;
+  } else {
+    return nullptr;
+  }
+  const auto ref = scope.columns.find(left);
+  if (left->kind != Expr::Kind::Column || ref == scope.columns.end() || ref->second.repeating) return nullptr;
+  *column = left;
+  return scope.subqueries.at(sub).get();
+}
+
+void SqlGenerator::planJoins(const BoundSelect& target, const BoundSelect& scope) {
+  for (const Expr* c : conjuncts(scope.stmt->where.get())) {
+    const Expr* column = nullptr;
+    if (const BoundSelect* sub = subqueryOf(scope, *c, &column)) {
+      if (!joinable(*sub)) continue;
+      joined_[c] = Joined{column, {sub}, {}};
+      joinsOf_[&target].push_back(c);
+      planJoins(target, *sub);  // its own conditions join the same SELECT
+      continue;
+    }
+    if (c->kind != Expr::Kind::Or) continue;
+    Joined joined;
+    std::string columnSqlText;
+    for (const auto& arg : c->args) {
+      const Expr* col = nullptr;
+      const BoundSelect* sub = subqueryOf(scope, *arg, &col);
+      if (!sub || !sub->stmt->orderBy.empty()) {
+        joined.subqueries.clear();
+        break;
+      }
+      const std::string text = columnSql(scope.columns.at(col));
+      if (joined.column && text != columnSqlText) {
+        joined.subqueries.clear();
+        break;
+      }
+      joined.column = col;
+      columnSqlText = text;
+      joined.subqueries.push_back(sub);
+    }
+    if (joined.subqueries.size() < 2) continue;
+    joined.alias = "du" + std::to_string(counter_++);
+    joined_[c] = std::move(joined);
+    joinsOf_[&target].push_back(c);
+  }
+}
+
+std::string SqlGenerator::joinedSql(const BoundSelect& scope, const Expr& predicate) {
+  const Joined& joined = joined_.at(&predicate);
+  const std::string column = columnSql(scope.columns.at(joined.column));
+  if (!joined.alias.empty()) return column + " = " + joined.alias + ".c0";
+  const BoundSelect& sub = *joined.subqueries[0];
+  std::string sql = "(" + column + " = " + outputSql(sub, sub.outputs[0]);
+  if (sub.stmt->where) sql += " AND " + exprSql(sub, *sub.stmt->where);
+  return sql + ")";
+}
+
 std::string SqlGenerator::selectSql(const BoundSelect& scope) {
   if (const Expr* driver = drivingFolder(scope)) drivers_[&scope] = driver;
+  planJoins(scope, scope);
   std::string sql = scope.stmt->distinct ? "SELECT DISTINCT " : "SELECT ";
   for (std::size_t i = 0; i < scope.outputs.size(); ++i) {
     if (i) sql += ", ";
@@ -113,11 +231,35 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
 std::string SqlGenerator::fromSql(const BoundSelect& scope) {
   std::string sql;
   for (std::size_t i = 0; i < scope.sources.size(); ++i) {
-    const BoundSource& s = scope.sources[i];
     if (i) sql += ", ";
+    sql += sourceSql(scope, i, true);
+  }
+  const auto joins = joinsOf_.find(&scope);
+  if (joins == joinsOf_.end()) return sql;
+  for (const Expr* predicate : joins->second) {
+    const Joined& joined = joined_.at(predicate);
+    if (joined.alias.empty()) {
+      const BoundSelect& sub = *joined.subqueries[0];
+      for (std::size_t i = 0; i < sub.sources.size(); ++i) sql += ", " + sourceSql(sub, i, false);
+      continue;
+    }
+    // UNION, not UNION ALL: a value found by two subqueries must still give each row once.
+    sql += ", (";
+    for (std::size_t i = 0; i < joined.subqueries.size(); ++i) {
+      sql += (i ? " UNION " : "") + selectSql(*joined.subqueries[i]);
+    }
+    sql += ") " + joined.alias;
+  }
+  return sql;
+}
+
+std::string SqlGenerator::sourceSql(const BoundSelect& scope, std::size_t i, bool mayDrive) {
+  std::string sql;
+  {
+    const BoundSource& s = scope.sources[i];
     const std::string table = s.kind == BoundSource::Kind::RepeatingTable ? s.type->repeatingTable() : s.type->singleTable();
     const auto driver = drivers_.find(&scope);
-    if (i == 0 && driver != drivers_.end()) {
+    if (i == 0 && mayDrive && driver != drivers_.end()) {
       // The folder's members lead, and the type's table is probed by id for each of them.
       const Expr& folder = *driver->second;
       const std::string link = s.sqlAlias + "_f";
@@ -133,7 +275,7 @@ std::string SqlGenerator::fromSql(const BoundSelect& scope) {
     } else {
       sql += dialect_.quote(table) + " " + s.sqlAlias;
     }
-    if (s.kind != BoundSource::Kind::Type) continue;
+    if (s.kind != BoundSource::Kind::Type) return sql;
     for (const TypeInfo* owner : s.singleJoins) {
       const std::string alias = singleJoinAlias(s, owner);
       sql += " JOIN " + dialect_.quote(owner->singleTable()) + " " + alias + " ON " + alias +
@@ -183,17 +325,26 @@ std::string SqlGenerator::literal(const Expr& e, const ColumnRef* against) {
   switch (e.kind) {
     case Expr::Kind::String:
       if (numericColumn) {
-        // '3' against an integer attribute compares as the number it spells.
-        char* end = nullptr;
-        const long long v = std::strtoll(e.text.c_str(), &end, 10);
-        if (!e.text.empty() && *end == '\0') return param(static_cast<std::int64_t>(v));
-        if (e.text == "T" || e.text == "F") return param(std::int64_t{e.text == "T"});
+        // '3' against an integer attribute compares as the number it spells; 'abc' is refused.
+        ParamSpec spec;
+        spec.kind = ParamSpec::Kind::NumericText;
+        spec.slot = e.slot;
+        spec.parsed = e.text;
+        spec.column = e.column;
+        spec.against = against->kind;
+        spec.attribute = against->name;
+        return param(std::move(spec));
       }
-      return param(e.text);
-    case Expr::Kind::Number:
-      if (e.text.find('.') != std::string::npos) return param(std::strtod(e.text.c_str(), nullptr));
-      if (e.text.size() > 18) return param(std::strtod(e.text.c_str(), nullptr));
-      return param(static_cast<std::int64_t>(std::strtoll(e.text.c_str(), nullptr, 10)));
+      return textParam(e);
+    case Expr::Kind::Number: {
+      ParamSpec spec;
+      spec.kind = ParamSpec::Kind::Number;
+      spec.slot = e.slot;
+      spec.minus = !e.text.empty() && e.text[0] == '-';
+      spec.parsed = spec.minus ? e.text.substr(1) : e.text;
+      spec.column = e.column;
+      return param(std::move(spec));
+    }
     case Expr::Kind::Boolean:
       return param(static_cast<std::int64_t>(e.text == "1"));
     default:
@@ -209,16 +360,19 @@ std::string SqlGenerator::operandSql(const BoundSelect& scope, const Expr& e, co
     case Expr::Kind::Null:
       return literal(e, against);
     case Expr::Kind::Function:
-      if (e.text == "id") return param(e.args[0]->text);
+      if (e.text == "id") return textParam(*e.args[0]);
       if (e.text == "date") {
-        const std::string pattern = e.args.size() > 1 ? e.args[1]->text : std::string();
-        try {
-          const auto when = pattern.empty() ? DFCLib::Time::fromIso(e.args[0]->text)
-                                            : DFCLib::Time::parse(e.args[0]->text, pattern);
-          return when.isNull() ? "NULL" : param(when.toIso());
-        } catch (const DFCLib::Error& error) {
-          throw DFCLib::Error("[DQL_E_BAD_DATE] " + std::string(error.what()) + " at column " + std::to_string(e.column));
+        ParamSpec spec;
+        spec.kind = ParamSpec::Kind::Date;
+        spec.slot = e.args[0]->slot;
+        spec.parsed = e.args[0]->text;
+        spec.column = e.args[0]->column;
+        if (e.args.size() > 1) {
+          spec.hasPattern = true;
+          spec.patternSlot = e.args[1]->slot;
+          spec.patternParsed = e.args[1]->text;
         }
+        return param(std::move(spec));
       }
       return e.text + "(" + operandSql(scope, *e.args[0], nullptr) + ")";
     case Expr::Kind::Subquery:
@@ -258,14 +412,14 @@ std::string SqlGenerator::compareSql(const BoundSelect& scope, const Expr& e) {
 // The folders a FOLDER predicate names: for DESCEND every folder at or below the named one.
 std::string SqlGenerator::folderIds(const Expr& e) {
   if (e.byId) {
-    return e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id = " + param(e.text)
-                     : "SELECT " + param(e.text);
+    return e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id = " + textParam(e)
+                     : "SELECT " + textParam(e);
   }
   if (e.descend) {
     return "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id IN "
-           "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text) + ")";
+           "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + textParam(e) + ")";
   }
-  return "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text);
+  return "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + textParam(e);
 }
 
 std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {
@@ -276,6 +430,7 @@ std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {
 }
 
 std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
+  if (joined_.count(&e)) return joinedSql(scope, e);
   switch (e.kind) {
     case Expr::Kind::Column:
       return columnSql(scope.columns.at(&e));
@@ -297,16 +452,9 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
       const ColumnRef* column = scope.columns.count(e.args[0].get()) ? &scope.columns.at(e.args[0].get()) : nullptr;
       std::string sql = operandSql(scope, *e.args[0], nullptr);
       sql += e.negated ? " NOT LIKE " : " LIKE ";
-      const Expr& pattern = *e.args[1];
-      if (pattern.kind == Expr::Kind::String && pattern.text.find('\0') == std::string::npos) {
-        // Written out rather than bound, so that the planner can read a fixed prefix off the
-        // pattern and range over an index; quotes doubled, nothing else to escape in SQL text.
-        std::string quoted = "'";
-        for (const char c : pattern.text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-        sql += quoted + "'";
-      } else {
-        sql += operandSql(scope, pattern, column);
-      }
+      // A bound pattern still lets the store range over an index by its fixed prefix: it plans
+      // again when the pattern changes.
+      sql += operandSql(scope, *e.args[1], column && !numericKind(column->kind) ? column : nullptr);
       if (e.args.size() > 2) {
         sql += " ESCAPE " + operandSql(scope, *e.args[2], nullptr);
       } else {

@@ -1,6 +1,7 @@
 // Writes the SQL of a bound SELECT for the store's dialect: the type's _s table with the supertype
 // tables it needs, _r tables for repeating values, EXISTS for ANY and FOLDER. Values travel as
-// parameters, never inside the SQL text.
+// parameters, never inside the SQL text, and are read off each run's literals: one SQL text
+// serves every text of the statement's shape.
 #pragma once
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "dql/Binder.h"
+#include "dql/Parameters.h"
 #include "storage/Dialect.h"
 #include "storage/SqlValue.h"
 
@@ -15,7 +17,7 @@ namespace docbase::dql {
 
 struct GeneratedSql {
   std::string sql;
-  std::vector<SqlValue> params;
+  std::vector<ParamSpec> params;
 };
 
 class SqlGenerator {
@@ -26,6 +28,12 @@ class SqlGenerator {
  private:
   std::string selectSql(const BoundSelect& scope);
   std::string fromSql(const BoundSelect& scope);
+  std::string sourceSql(const BoundSelect& scope, std::size_t index, bool mayDrive);
+  // Subqueries compared with a column in a condition every row must meet become joins.
+  void planJoins(const BoundSelect& target, const BoundSelect& scope);
+  const BoundSelect* subqueryOf(const BoundSelect& scope, const Expr& predicate, const Expr** column) const;
+  bool joinable(const BoundSelect& sub) const;
+  std::string joinedSql(const BoundSelect& scope, const Expr& predicate);
   std::string outputSql(const BoundSelect& scope, const OutputColumn& out);
   std::string exprSql(const BoundSelect& scope, const Expr& e);
   std::string compareSql(const BoundSelect& scope, const Expr& e);
@@ -34,16 +42,30 @@ class SqlGenerator {
   std::string literal(const Expr& e, const ColumnRef* against);
   std::string operandSql(const BoundSelect& scope, const Expr& e, const ColumnRef* against);
   std::string param(SqlValue value);
+  std::string param(ParamSpec spec);
+  // A parameter read off a literal of the statement (String or Number) as text.
+  std::string textParam(const Expr& e);
   std::string folderIds(const Expr& e);
   const Expr* drivingFolder(const BoundSelect& scope) const;
 
   const Dialect& dialect_;
-  std::vector<SqlValue> params_;
+  std::vector<ParamSpec> params_;
   // The alias of the _r table an ANY walks, by (scope, source, type).
   std::map<std::tuple<const BoundSelect*, std::size_t, const TypeInfo*>, std::string> anyAliases_;
   int counter_ = 0;
   // FOLDER predicates that drive a SELECT as its first table instead of filtering it.
   std::map<const BoundSelect*, const Expr*> drivers_;
+  // A condition `column = (subquery)` or `column IN (subquery)` that every row must meet, written
+  // as a join: the subquery's tables join the SELECT when each row finds at most one partner
+  // (the subquery gives ids, or one object at most); a run of ORs over one column joins the
+  // union of its subqueries.
+  struct Joined {
+    const Expr* column = nullptr;
+    std::vector<const BoundSelect*> subqueries;  // one: its tables join; several: their union
+    std::string alias;                           // the union's
+  };
+  std::map<const BoundSelect*, std::vector<const Expr*>> joinsOf_;  // by the SELECT they join
+  std::map<const Expr*, Joined> joined_;                            // by their condition
 };
 
 // Alias of the table that holds a type's single attributes (or repeating values) for a source.

@@ -1,6 +1,8 @@
 // The SQLite store: one sqlite3 handle in WAL mode with foreign keys on.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <unordered_map>
 
 #include "dfc/Error.h"
@@ -53,6 +55,7 @@ class SqliteConnection final : public Connection {
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
     executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON;");
+    sizeCaches();
   }
 
   ~SqliteConnection() override {
@@ -174,6 +177,22 @@ class SqliteConnection final : public Connection {
 
   [[noreturn]] void fail(std::string_view sql) const { throw DFCLib::Error(describe(sqlite3_errmsg(db_), sql)); }
 
+  // Reads go through a mapping of the whole file (room to grow included) rather than a copy per
+  // page read; the page cache then holds what the mapping cannot serve (pages still in the WAL,
+  // pages being written) and is sized to the file, within bounds.
+  void sizeCaches() {
+    std::error_code error;
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(path_, error));
+    const long long fileSize = error ? 0 : bytes;
+    const long long mapped = fileSize + kMapHeadroom;
+    const long long cacheKiB = std::clamp(fileSize / 32 / 1024, kMinCacheKiB, kMaxCacheKiB);
+    executeScript("PRAGMA mmap_size = " + std::to_string(mapped) + "; PRAGMA cache_size = -" +
+                  std::to_string(cacheKiB) + ";");
+  }
+
+  static constexpr long long kMapHeadroom = 256LL << 20;
+  static constexpr long long kMinCacheKiB = 2048;
+  static constexpr long long kMaxCacheKiB = 65536;
   static constexpr std::size_t kMaxStatements = 512;
   std::string path_;
   sqlite3* db_ = nullptr;

@@ -2,9 +2,10 @@
 //
 //   statement ok                 the statement must succeed
 //   statement error <fragment>   it must fail with a message holding the fragment
-//   query [rowsort]              it must return the rows after "----", one per line, columns
+//   query [rowsort] [cached]     it must return the rows after "----", one per line, columns
 //                                joined by "|", the values of a repeating column by ","; an empty
-//                                text is written (empty)
+//                                text is written (empty); "cached": it must be answered without a
+//                                parse or a new plan (an earlier text of its shape paid for them)
 //   session <user> [<password>]  later statements run as that user (password "tolvane" if omitted)
 //   include <file.dql>           runs a script of go-separated statements from the same folder
 //   let <name>                   runs the query below and keeps its first value; later records
@@ -26,6 +27,9 @@
 #include "dfc/Factories.h"
 #include "dql/DqlQuery.h"
 #include "dql/Script.h"
+#include "dql/PlanCache.h"
+#include "dql/StatementCache.h"
+#include "session/EngineSession.h"
 
 namespace docbase::testing {
 namespace {
@@ -163,14 +167,22 @@ TEST_P(DqlScriptTest, Script) {
       }
     } else if (header.starts_with("query")) {
       const bool sort = header.find("rowsort") != std::string::npos;
+      const bool cached = header.find("cached") != std::string::npos;
       const std::string dql = readBlock(true);
       if (i >= lines.size() || lines[i] != "----") FAIL() << where(at) << ": query without ----";
       ++i;
       std::vector<std::string> expected;
       while (i < lines.size() && !lines[i].empty()) expected.push_back(lines[i++]);
       std::vector<std::string> actual;
+      auto& plans = engineSession(*session_).core().plans();
+      const std::size_t parsesBefore = dql::StatementCache::shared().parses();
+      const std::size_t plansBefore = plans.stored();
       try {
         const auto result = runDql(*session_, dql);
+        if (cached) {
+          EXPECT_EQ(dql::StatementCache::shared().parses(), parsesBefore) << where(at) << ": parsed again\n" << dql;
+          EXPECT_EQ(plans.stored(), plansBefore) << where(at) << ": planned again\n" << dql;
+        }
         for (const auto& row : result.rows) actual.push_back(render(result, row));
       } catch (const DFCLib::Error& e) {
         ADD_FAILURE() << where(at) << ": " << e.what() << "\n" << dql;

@@ -1,0 +1,115 @@
+#include "dql/Parameters.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "dfc/Error.h"
+#include "dfc/Time.h"
+#include "dql/DqlError.h"
+
+namespace docbase::dql {
+namespace {
+
+std::optional<SqlValue> parseNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const bool decimal = text.find_first_of(".eE") != std::string::npos;
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  if (!decimal) {
+    const long long v = std::strtoll(begin, &end, 10);
+    if (*end == '\0' && end != begin && errno == 0 && !std::isspace(static_cast<unsigned char>(text[0]))) {
+      return SqlValue(static_cast<std::int64_t>(v));
+    }
+    errno = 0;
+  }
+  const double d = std::strtod(begin, &end);
+  if (*end != '\0' || end == begin || std::isspace(static_cast<unsigned char>(text[0])) || errno == ERANGE) {
+    return std::nullopt;
+  }
+  return SqlValue(d);
+}
+
+std::string lowered(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+SqlValue numericValue(const std::string& text, AttrKind kind, const std::string& attribute, int column) {
+  if (kind == AttrKind::Boolean) {
+    const std::string t = lowered(text);
+    if (t == "t" || t == "true" || t == "1") return std::int64_t{1};
+    if (t == "f" || t == "false" || t == "0") return std::int64_t{0};
+    fail("DQL_E_TYPE", "'" + text + "' is not a boolean: '" + attribute + "' is true or false", column);
+  }
+  if (auto number = parseNumber(text)) return *number;
+  fail("DQL_E_TYPE", "'" + text + "' is not a number: '" + attribute + "' is " +
+                         (kind == AttrKind::Double ? "a double" : "an integer") + " attribute",
+       column);
+}
+
+std::vector<SqlValue> resolveParams(const std::vector<ParamSpec>& specs, const StatementShape* run) {
+  std::vector<SqlValue> values;
+  values.reserve(specs.size());
+  const auto literal = [&](int slot) -> const Literal* {
+    if (!run || slot < 0 || static_cast<std::size_t>(slot) >= run->literals.size()) return nullptr;
+    return &run->literals[static_cast<std::size_t>(slot)];
+  };
+  const auto read = [&](int slot, const std::string& parsed) -> const std::string& {
+    const Literal* l = literal(slot);
+    return l ? l->text : parsed;
+  };
+  const auto columnOf = [&](const ParamSpec& spec) {
+    const Literal* l = literal(spec.slot);
+    return l ? run->columnOf(*l) : spec.column;
+  };
+  for (const auto& spec : specs) {
+    switch (spec.kind) {
+      case ParamSpec::Kind::Fixed:
+        values.push_back(spec.fixed);
+        break;
+      case ParamSpec::Kind::Text:
+        values.push_back(read(spec.slot, spec.parsed));
+        break;
+      case ParamSpec::Kind::Number: {
+        const std::string& text = read(spec.slot, spec.parsed);
+        auto number = parseNumber(spec.minus ? "-" + text : text);
+        if (!number) fail("DQL_E_SYNTAX", "near \"" + text + "\"", columnOf(spec));
+        values.push_back(std::move(*number));
+        break;
+      }
+      case ParamSpec::Kind::NumericText: {
+        const std::string& text = read(spec.slot, spec.parsed);
+        const Literal* l = literal(spec.slot);
+        if (auto number = parseNumber(text); number && spec.against != AttrKind::Boolean) {
+          values.push_back(std::move(*number));
+        } else {
+          values.push_back(numericValue(text, spec.against, spec.attribute, l ? run->columnOf(*l) : spec.column));
+        }
+        break;
+      }
+      case ParamSpec::Kind::Date: {
+        const std::string& text = read(spec.slot, spec.parsed);
+        try {
+          DFCLib::Time when;
+          if (spec.hasPattern) {
+            when = DFCLib::Time::parse(text, read(spec.patternSlot, spec.patternParsed));
+          } else {
+            when = DFCLib::Time::fromIso(text);
+          }
+          values.push_back(when.isNull() ? SqlValue() : SqlValue(when.toIso()));
+        } catch (const DqlError&) {
+          throw;
+        } catch (const DFCLib::Error& error) {
+          fail("DQL_E_BAD_DATE", error.what(), columnOf(spec));
+        }
+        break;
+      }
+    }
+  }
+  return values;
+}
+
+}  // namespace docbase::dql
