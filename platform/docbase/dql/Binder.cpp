@@ -82,6 +82,10 @@ void Binder::bindSource(BoundSelect& scope, const FromItem& item) {
     if (other.name == source.name) fail("DQL_E_BAD_QUALIFIER", "'" + source.name + "' is named twice in FROM", item.column);
   }
   source.sqlAlias = "t" + std::to_string(aliasCounter_++);
+  if (restricted_ && source.kind == BoundSource::Kind::Type && source.type->isSysObject()) {
+    const TypeInfo* root = source.type->chain().front();
+    if (root != source.type.get()) source.singleJoins.insert(root);
+  }
   scope.sources.push_back(std::move(source));
 }
 

@@ -140,12 +140,12 @@ ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
   const std::uint64_t generation = core_.types().generation();
   const Plan* plan = core_.plans().find(statement.get(), generation);
   if (!plan) {
-    Binder binder(core_.types());
+    Binder binder(core_.types(), !core_.isSuperuser());
     const auto bound = binder.bind(*stmt);
     Plan fresh;
     fresh.statement = statement;
     fresh.typesGeneration = generation;
-    fresh.sql = SqlGenerator(core_.db().dialect()).generate(*bound);
+    fresh.sql = generator().generate(*bound);
     for (const auto& out : bound->outputs) {
       fresh.shape.names.push_back(out.name);
       fresh.shape.aggregated.push_back(out.aggregated);
@@ -162,15 +162,15 @@ ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
 std::string Executor::explain(const Statement& statement) {
   const auto* stmt = std::get_if<SelectStmt>(&statement);
   if (!stmt) throw DFCLib::Error("only a SELECT has SQL to show");
-  Binder binder(core_.types());
+  Binder binder(core_.types(), !core_.isSuperuser());
   const auto bound = binder.bind(*stmt);
-  return SqlGenerator(core_.db().dialect()).generate(*bound).sql;
+  return generator().generate(*bound).sql;
 }
 
 ResultSet Executor::select(const SelectStmt& stmt) {
-  Binder binder(core_.types());
+  Binder binder(core_.types(), !core_.isSuperuser());
   const auto bound = binder.bind(stmt);
-  const auto generated = SqlGenerator(core_.db().dialect()).generate(*bound);
+  const auto generated = generator().generate(*bound);
   ResultSet result;
   for (const auto& out : bound->outputs) {
     result.names.push_back(out.name);
@@ -179,6 +179,11 @@ ResultSet Executor::select(const SelectStmt& stmt) {
   }
   result.rows = core_.db().query(generated.sql, generated.params);
   return result;
+}
+
+SqlGenerator Executor::generator() {
+  if (core_.isSuperuser()) return SqlGenerator(core_.db().dialect());
+  return SqlGenerator(core_.db().dialect(), core_.user());
 }
 
 std::vector<std::string> Executor::matchingIds(const std::string& type, const ExprPtr& where, int column) {
@@ -213,6 +218,7 @@ ResultSet Executor::change(const ChangeStmt& stmt) {
   for (const auto& id : matchingIds(stmt.fromType, stmt.where, stmt.column)) {
     // Objects of a subtype of the named type keep their own type.
     if (store::typeOf(db, id) != from->name()) continue;
+    requireLevel(core_, *store::load(db, core_.types(), id), access::kWrite);
     if (down) {
       db.execute("INSERT INTO " + db.dialect().quote(to->singleTable()) + " (r_object_id) VALUES (?)", {id});
     } else {

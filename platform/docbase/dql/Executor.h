@@ -4,6 +4,7 @@
 
 #include "dql/Ast.h"
 #include "dql/ResultSet.h"
+#include "dql/SqlGenerator.h"
 
 namespace docbase {
 class SessionCore;
@@ -30,6 +31,7 @@ class Executor {
   ResultSet createGroup(const CreateGroupStmt& stmt);
   ResultSet alterGroup(const AlterGroupStmt& stmt);
   ResultSet alterUser(const AlterUserStmt& stmt);
+  SqlGenerator generator();
   std::vector<std::string> matchingIds(const std::string& type, const ExprPtr& where, int column);
 
   SessionCore& core_;

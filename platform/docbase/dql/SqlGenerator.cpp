@@ -43,6 +43,15 @@ GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
   counter_ = 0;
   GeneratedSql out;
   out.sql = selectSql(select);
+  if (viewer_) {
+    // Who the viewer is to the ACLs: their name, dm_world and every group holding them, nested.
+    out.sql = "WITH RECURSIVE dq_viewer(name) AS (SELECT ? UNION SELECT 'dm_world' UNION "
+              "SELECT g.group_name FROM dm_group_r m JOIN dm_group_s g ON g.r_object_id = m.r_object_id "
+              "WHERE m.users_names = ? UNION SELECT g.group_name FROM dq_viewer v JOIN dm_group_r m "
+              "ON m.groups_names = v.name JOIN dm_group_s g ON g.r_object_id = m.r_object_id) " +
+              out.sql;
+    params_.insert(params_.begin(), {SqlValue(*viewer_), SqlValue(*viewer_)});
+  }
   out.params = std::move(params_);
   return out;
 }
@@ -76,6 +85,10 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
   }
   sql += " FROM " + fromSql(scope);
   if (scope.stmt->where) sql += " WHERE " + exprSql(scope, *scope.stmt->where);
+  if (viewer_) {
+    const std::string visible = visibilitySql(scope);
+    if (!visible.empty()) sql += (scope.stmt->where ? " AND " : " WHERE ") + visible;
+  }
   const auto& order = scope.stmt->orderBy;
   std::vector<std::string> valueOrder;
   if (!scope.stmt->distinct) {
@@ -107,6 +120,39 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     sql += term + (order[i].descending ? " DESC" : "");
   }
   for (std::size_t i = 0; i < valueOrder.size(); ++i) sql += (i == 0 && order.empty() ? " ORDER BY " : ", ") + valueOrder[i];
+  return sql;
+}
+
+// A row of dm_sysobject_s the viewer may browse: an entry of its ACL at browse or above for them,
+// dm_world, one of their groups, or dm_owner when they own it; without an ACL, its owner only.
+std::string SqlGenerator::visibleSql(const std::string& p) {
+  std::string sql = "((" + p + ".acl_name = '' AND " + p + ".owner_name = " + param(*viewer_) + ") OR EXISTS (";
+  sql += "SELECT 1 FROM dm_acl_s va JOIN dm_acl_r ve ON ve.r_object_id = va.r_object_id WHERE va.owner_name = " + p +
+         ".acl_domain AND va.object_name = " + p + ".acl_name AND ve.r_accessor_permit >= 2 AND " +
+         "(ve.r_accessor_name IN (SELECT name FROM dq_viewer) OR (ve.r_accessor_name = 'dm_owner' AND " + p +
+         ".owner_name = ";
+  sql += param(*viewer_) + "))))";
+  return sql;
+}
+
+std::string SqlGenerator::visibilitySql(const BoundSelect& scope) {
+  std::string sql;
+  for (const auto& s : scope.sources) {
+    if (!s.type->isSysObject()) continue;
+    const TypeInfo* root = s.type->chain().front();
+    std::string predicate;
+    if (s.kind == BoundSource::Kind::Type) {
+      predicate = visibleSql(singleJoinAlias(s, root));
+    } else if (s.kind == BoundSource::Kind::SingleTable && s.type.get() == root) {
+      predicate = visibleSql(s.sqlAlias);
+    } else {
+      const std::string alias = s.sqlAlias + "_p";
+      predicate = "EXISTS (SELECT 1 FROM " + dialect_.quote(root->singleTable()) + " " + alias + " WHERE " + alias +
+                  ".r_object_id = " + s.sqlAlias + ".r_object_id AND ";
+      predicate += visibleSql(alias) + ")";
+    }
+    sql += (sql.empty() ? "" : " AND ") + predicate;
+  }
   return sql;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct GeneratedSql {
 class SqlGenerator {
  public:
   explicit SqlGenerator(const Dialect& dialect) : dialect_(dialect) {}
+  // For a user who is not a superuser: only the documents and folders they may browse come out.
+  SqlGenerator(const Dialect& dialect, std::string viewer) : dialect_(dialect), viewer_(std::move(viewer)) {}
   GeneratedSql generate(const BoundSelect& select);
 
  private:
@@ -36,8 +39,11 @@ class SqlGenerator {
   std::string param(SqlValue value);
   std::string folderIds(const Expr& e);
   const Expr* drivingFolder(const BoundSelect& scope) const;
+  std::string visibleSql(const std::string& sysobjectAlias);
+  std::string visibilitySql(const BoundSelect& scope);
 
   const Dialect& dialect_;
+  std::optional<std::string> viewer_;
   std::vector<SqlValue> params_;
   // The alias of the _r table an ANY walks, by (scope, source, type).
   std::map<std::tuple<const BoundSelect*, std::size_t, const TypeInfo*>, std::string> anyAliases_;

@@ -39,6 +39,22 @@ std::string ObjectState::get(std::string_view attr) const {
   return v.empty() ? std::string() : v.front();
 }
 
+std::string ObjectState::was(std::string_view attr) const {
+  const auto& v = wasAll(attr);
+  return v.empty() ? std::string() : v.front();
+}
+
+const std::vector<std::string>& ObjectState::wasAll(std::string_view attr) const {
+  static const std::vector<std::string> kNothing;
+  return original.empty() ? kNothing : original[index(attr)];
+}
+
+bool ObjectState::changed(std::string_view attr) const {
+  if (original.empty()) return true;
+  const std::size_t i = index(attr);
+  return values[i] != original[i];
+}
+
 void ObjectState::put(std::string_view attr, std::string value) {
   auto& v = all(attr);
   if (v.empty()) {

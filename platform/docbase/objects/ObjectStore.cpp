@@ -74,16 +74,7 @@ std::optional<ObjectState> load(Connection& db, TypeRegistry& types, std::string
       }
     }
   }
-  if (state.type->isA("dm_acl")) {
-    state.stored.name = state.get("object_name");
-    state.stored.aclDomain = state.get("owner_name");
-  }
-  if (state.type->isSysObject()) {
-    state.stored.name = state.get("object_name");
-    state.stored.aclDomain = state.get("acl_domain");
-    state.stored.aclName = state.get("acl_name");
-    state.stored.folderIds = state.all("i_folder_id");
-  }
+  state.markStored();
   return state;
 }
 

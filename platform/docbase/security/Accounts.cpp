@@ -49,6 +49,11 @@ void setPassword(Connection& db, std::string_view user, std::string_view passwor
   txn.commit();
 }
 
+int privilegesOf(Connection& db, std::string_view user) {
+  const auto value = db.scalar("SELECT user_privileges FROM dm_user_s WHERE user_name = ?", {std::string(user)});
+  return value ? std::stoi(*value) : 0;
+}
+
 Account authenticate(Connection& db, std::string_view docbase, std::string_view user, std::string_view password) {
   const auto rows = db.query(
       "SELECT u.user_name, u.user_state, u.user_privileges, p.password_hash FROM dm_user_s u "

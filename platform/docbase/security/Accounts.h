@@ -19,10 +19,13 @@ bool verifyPassword(std::string_view hash, std::string_view password);
 
 // Sets (or replaces) a user's password; the user must exist.
 void setPassword(Connection& db, std::string_view user, std::string_view password);
+int privilegesOf(Connection& db, std::string_view user);
 // Checks a login. A wrong password, an unknown user and an inactive user are refused alike, with
 // the same message and about the same time.
 Account authenticate(Connection& db, std::string_view docbase, std::string_view user, std::string_view password);
 
+// user_privileges is a bit mask; the engine reads these two.
+constexpr int kCreateCabinetPrivilege = 2;
 constexpr int kSuperuserPrivileges = 16;
 constexpr int kUserActive = 0;
 constexpr int kUserInactive = 1;

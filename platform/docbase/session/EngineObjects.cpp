@@ -130,7 +130,7 @@ class SysObjectBase : public ObjectBase<Interface> {
   }
   std::string content() const override {
     if (this->state_.newContent) return *this->state_.newContent;
-    return this->state_.isNew ? std::string() : loadContent(*this->core_, this->state_.id);
+    return this->state_.isNew ? std::string() : loadContent(*this->core_, this->state_);
   }
 
   void link(std::string_view folderPath) override {

@@ -3,6 +3,7 @@
 #include "dfc/Error.h"
 #include "objects/FolderTree.h"
 #include "objects/ObjectStore.h"
+#include "objects/Save.h"
 #include "schema/ObjectIds.h"
 #include "security/AclPolicy.h"
 #include "session/EngineObjects.h"
@@ -13,6 +14,7 @@ template <class T>
 std::unique_ptr<T> EngineSession::fetchAs(const std::string& id, const char* what) {
   auto state = store::load(core_->db(), core_->types(), id);
   if (!state) return nullptr;
+  requireLevel(*core_, *state, access::kBrowse);
   auto object = wrapObject(core_, std::move(*state));
   if (auto* typed = dynamic_cast<T*>(object.get())) {
     object.release();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "schema/TypeRegistry.h"
+#include "security/Access.h"
 #include "storage/Connection.h"
 
 namespace docbase {
@@ -31,6 +32,7 @@ class SessionCore {
   const std::string& file() const { return file_; }
   void setFile(std::string file) { file_ = std::move(file); }
   bool isSuperuser() const { return superuser_; }
+  Actor actor() const { return {user_, superuser_}; }
   bool isConnected() const { return db_ != nullptr; }
   // Rolls back an open transaction and closes the store connection.
   void disconnect();
