@@ -2,6 +2,9 @@
 // run as DQL through the client interface and as the SQL one would write by hand on the same
 // file. The ratio of the two is the price of the query language.
 //
+// Each query runs a third time as an ordinary user (a member of "conception", which the ACLs
+// let write), so that the price of the permission checks shows beside the superuser's run.
+//
 // The docbase is generated once into $TOLVANE_BENCH_DIR (default /tmp/tolvane-bench) and kept.
 // TOLVANE_BENCH_DOCUMENTS and TOLVANE_BENCH_COURSES change its size.
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@
 #include "Engine.h"
 #include "ScaleGenerator.h"
 #include "dfc/ClientX.h"
+#include "dfc/Error.h"
 #include "dfc/Factories.h"
 #include "session/EngineSession.h"
 #include "storage/Connection.h"
@@ -29,6 +33,7 @@ long envOr(const char* name, long fallback) {
 struct Fixture {
   std::unique_ptr<DFCLib::ClientX> client;
   std::shared_ptr<DFCLib::Session> session;
+  std::shared_ptr<DFCLib::Session> userSession;  // not a superuser
   std::string projectId;
   std::string subFolderId;
 
@@ -60,6 +65,7 @@ struct Fixture {
       }
     }
     session = client->getLocalClient().newSession(name, login);
+    userSession = ordinaryUser(name);
     auto& db = connection();
     projectId = db.scalar("SELECT r_object_id FROM dm_sysobject_s WHERE object_name = '500-100400-EA'").value_or("");
     subFolderId = db.scalar("SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = "
@@ -67,6 +73,19 @@ struct Fixture {
                       .value_or("");
   }
   docbase::Connection& connection() { return docbase::engineSession(*session).core().db(); }
+
+  // user0 of the generated docbase, given a password the first time.
+  std::shared_ptr<DFCLib::Session> ordinaryUser(const std::string& name) {
+    DFCLib::LoginInfo login;
+    login.setUser("user0");
+    login.setPassword("tolvane");
+    try {
+      return client->getLocalClient().newSession(name, login);
+    } catch (const DFCLib::Error&) {
+      docbase::setUserPassword(*session, "user0", "tolvane");
+      return client->getLocalClient().newSession(name, login);
+    }
+  }
 };
 
 Fixture& fixture() {
@@ -160,13 +179,13 @@ std::vector<QueryPair> queries() {
   };
 }
 
-void runDql(benchmark::State& state, const QueryPair& q) {
+void runDqlAs(benchmark::State& state, const QueryPair& q, DFCLib::Session& session) {
   auto& f = fixture();
   auto query = f.client->getQuery();
   std::size_t rows = 0;
   for (auto _ : state) {
     query->setDQL(q.dql);
-    auto collection = query->execute(*f.session, DFCLib::kReadQuery);
+    auto collection = query->execute(session, DFCLib::kReadQuery);
     rows = 0;
     while (collection->next()) {
       for (const auto& column : q.columns) benchmark::DoNotOptimize(collection->getTypedObject().getString(column));
@@ -176,6 +195,9 @@ void runDql(benchmark::State& state, const QueryPair& q) {
   }
   state.counters["rows"] = static_cast<double>(rows);
 }
+
+void runDql(benchmark::State& state, const QueryPair& q) { runDqlAs(state, q, *fixture().session); }
+void runDqlAsUser(benchmark::State& state, const QueryPair& q) { runDqlAs(state, q, *fixture().userSession); }
 
 void runSql(benchmark::State& state, const QueryPair& q) {
   auto& db = fixture().connection();
@@ -194,6 +216,8 @@ const bool registered = [] {
   // Registration needs the fixture's ids, so the docbase is opened (or generated) first.
   for (const auto& q : queries()) {
     benchmark::RegisterBenchmark((std::string(q.name) + "/dql").c_str(), runDql, q)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string(q.name) + "/dql_user").c_str(), runDqlAsUser, q)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((std::string(q.name) + "/sql").c_str(), runSql, q)->Unit(benchmark::kMicrosecond);
   }
   return true;

@@ -224,7 +224,8 @@ ResultSet Executor::change(const ChangeStmt& stmt) {
     } else {
       db.execute("DELETE FROM " + db.dialect().quote(from->singleTable()) + " WHERE r_object_id = ?", {id});
     }
-    db.execute("UPDATE dm_sysobject_s SET r_object_type = ?, r_modify_date = ?, r_modifier = ? WHERE r_object_id = ?",
+    db.execute("UPDATE dm_sysobject_s SET r_object_type = ?, r_modify_date = ?, r_modifier = ?, i_vstamp = i_vstamp + 1 "
+               "WHERE r_object_id = ?",
                {to->name(), now, core_.user(), id});
     db.execute("UPDATE dmi_object_type SET r_object_type = ? WHERE r_object_id = ?", {to->name(), id});
     if (to->isFolder() || from->isFolder()) {

@@ -2,6 +2,7 @@
 // canonical text, plus the work a save still has to do. Owned by the client object that wraps it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct ObjectState {
 
   // What the docbase held at the last fetch or save, to tell what a save changes; empty while new.
   std::vector<std::vector<std::string>> original;
+
+  // The client transaction in which it was last read or saved (0: none).
+  std::uint64_t transaction = 0;
 
   std::vector<AclChange> aclChanges;
   std::optional<std::string> newContent;

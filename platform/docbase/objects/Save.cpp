@@ -7,6 +7,7 @@
 #include "objects/FolderTree.h"
 #include "objects/ObjectStore.h"
 #include "security/Accounts.h"
+#include "schema/TypeRegistry.h"
 #include "security/AclPolicy.h"
 #include "session/SessionCore.h"
 #include "storage/Connection.h"
@@ -184,6 +185,28 @@ void checkPermitted(SessionCore& core, Connection& db, const ObjectState& work, 
   }
 }
 
+// A save from a copy older than what the docbase holds would undo another session's save.
+void checkCurrent(SessionCore& core, const ObjectState& work) {
+  const auto describe = [&] {
+    const std::string name = work.type->isSysObject() || work.type->isA("dm_acl") ? work.was("object_name") : "";
+    return (name.empty() ? "object " : "'" + name + "' (") + work.id + (name.empty() ? "" : ")");
+  };
+  if (core.wasAborted(work.transaction)) {
+    throw DFCLib::Error(describe() + " was read or saved in a transaction that was aborted: fetch it again");
+  }
+  if (work.isNew) return;
+  Connection& db = core.db();
+  const TypeInfo* root = work.type->chain().front();
+  const auto stamp = db.scalar("SELECT " + std::string(kVersionStamp) + " FROM " +
+                                   db.dialect().quote(root->singleTable()) + " WHERE r_object_id = ?",
+                               {work.id});
+  if (!stamp) throw DFCLib::Error(describe() + " no longer exists in the docbase: it cannot be saved");
+  if (*stamp != work.was(kVersionStamp)) {
+    throw DFCLib::Error("the object was changed by another session: " + describe() +
+                        " was saved since it was read; fetch it again");
+  }
+}
+
 }  // namespace
 
 access::Protected protectionOf(const ObjectState& state) {
@@ -200,6 +223,7 @@ void saveObject(SessionCore& core, ObjectState& state) {
   Connection& db = core.db();
   ObjectState work = state;
   TransactionScope txn(db);
+  checkCurrent(core, work);
   if (work.type->isSysObject()) {
     checkSysObjectSave(core, work);
     prepareSysObject(core, work);
@@ -229,6 +253,7 @@ void saveObject(SessionCore& core, ObjectState& state) {
     checkUnique(db, work, "dm_format_s", "name", "format");
   }
   checkPermitted(core, db, work);
+  if (!work.isNew) work.put(kVersionStamp, std::to_string(std::stoll(work.was(kVersionStamp)) + 1));
   store::write(db, work);
   if (work.newContent) {
     db.execute("DELETE FROM dmr_content WHERE parent_id = ?", {work.id});
@@ -246,6 +271,7 @@ void saveObject(SessionCore& core, ObjectState& state) {
   txn.commit();
 
   work.isNew = false;
+  work.transaction = core.transaction();
   work.aclChanges.clear();
   work.newContent.reset();
   work.markStored();

@@ -7,6 +7,7 @@
 #include "objects/ObjectStore.h"
 #include "objects/Save.h"
 #include "schema/ObjectIds.h"
+#include "schema/TypeRegistry.h"
 #include "session/SessionCore.h"
 
 namespace docbase {
@@ -35,6 +36,8 @@ std::string copyInto(SessionCore& core, std::string_view sourceId, std::string_v
   copy.id = allocateObjectId(db, source->type->tag());
   copy.isNew = true;
   copy.original.clear();
+  copy.put(kVersionStamp, "0");
+  copy.transaction = 0;
   copy.aclChanges.clear();
   // The copy is the copier's, as anything they create.
   copy.put("owner_name", core.user());

@@ -44,7 +44,7 @@ class EngineLocalClient final : public DFCLib::LocalClient {
       throw DFCLib::Error("docbase '" + std::string(docbase) + "' does not exist (looked for " + file.string() + ")");
     }
     auto db = openSqlite(file.string(), {.create = false, .busyTimeoutMs = busyTimeout()});
-    checkLayout(*db, file.string());
+    openLayout(*db, file.string());
     const Account account = authenticate(*db, docbase, login.getUser(), login.getPassword());
     auto core = std::make_shared<SessionCore>(std::move(db), std::string(docbase), account.userName,
                                               account.superuser, newTicket());

@@ -15,6 +15,7 @@ std::unique_ptr<T> EngineSession::fetchAs(const std::string& id, const char* wha
   auto state = store::load(core_->db(), core_->types(), id);
   if (!state) return nullptr;
   requireLevel(*core_, *state, access::kBrowse);
+  state->transaction = core_->transaction();
   auto object = wrapObject(core_, std::move(*state));
   if (auto* typed = dynamic_cast<T*>(object.get())) {
     object.release();
@@ -58,25 +59,9 @@ std::unique_ptr<DFCLib::Group> EngineSession::getGroup(std::string_view name) {
   return fetchAs<DFCLib::Group>(*id, "a group");
 }
 
-void EngineSession::beginTrans() {
-  if (inTransaction_) throw DFCLib::Error("a transaction is already open on this session");
-  core_->db().begin();
-  inTransaction_ = true;
-}
-
-void EngineSession::commitTrans() {
-  if (!inTransaction_) throw DFCLib::Error("no transaction is open on this session");
-  core_->db().commit();
-  inTransaction_ = false;
-}
-
-void EngineSession::abortTrans() {
-  if (!inTransaction_) throw DFCLib::Error("no transaction is open on this session");
-  inTransaction_ = false;
-  core_->db().rollback();
-  // Types made inside the transaction are gone with it.
-  core_->types().reload();
-}
+void EngineSession::beginTrans() { core_->beginTransaction(); }
+void EngineSession::commitTrans() { core_->commitTransaction(); }
+void EngineSession::abortTrans() { core_->abortTransaction(); }
 
 EngineSession& engineSession(DFCLib::Session& session) {
   auto* engine = dynamic_cast<EngineSession*>(&session);

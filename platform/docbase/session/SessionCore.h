@@ -3,7 +3,9 @@
 // so that an object outliving its session fails cleanly instead of touching a closed store.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "schema/TypeRegistry.h"
@@ -36,6 +38,16 @@ class SessionCore {
   bool isConnected() const { return db_ != nullptr; }
   // Rolls back an open transaction and closes the store connection.
   void disconnect();
+
+  // The client's transaction. Objects read or saved inside one that is then aborted hold what
+  // was undone: they are stale, and a save from them is refused.
+  void beginTransaction();
+  void commitTransaction();
+  void abortTransaction();
+  bool inTransaction() const { return transaction_ != 0; }
+  // The open transaction's number, 0 outside one.
+  std::uint64_t transaction() const { return transaction_; }
+  bool wasAborted(std::uint64_t transaction) const { return aborted_.count(transaction) > 0; }
   dql::PlanCache& plans() { return *plans_; }
 
  private:
@@ -47,6 +59,9 @@ class SessionCore {
   bool superuser_;
   std::string ticket_;
   std::string file_;
+  std::uint64_t transaction_ = 0;
+  std::uint64_t lastTransaction_ = 0;
+  std::set<std::uint64_t> aborted_;
 };
 
 }  // namespace docbase
