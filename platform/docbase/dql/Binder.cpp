@@ -269,6 +269,16 @@ void Binder::bindExpr(BoundSelect& scope, const Expr& e, const Expr* any) {
       for (const auto& arg : e.args) bindExpr(scope, *arg, any);
       return;
     }
+    case Expr::Kind::Like:
+      if (e.args.size() > 2) {
+        const Expr& escape = *e.args[2];
+        const bool one = escape.kind == Expr::Kind::String && !escape.text.empty() &&
+                         std::count_if(escape.text.begin(), escape.text.end(),
+                                       [](unsigned char c) { return (c & 0xc0) != 0x80; }) == 1;
+        if (!one) fail("DQL_E_BAD_ESCAPE", "ESCAPE takes one quoted character", escape.column);
+      }
+      for (const auto& arg : e.args) bindExpr(scope, *arg, any);
+      return;
     case Expr::Kind::Star:
     case Expr::Kind::CountStar:
       fail("DQL_E_SYNTAX", "count(*) and * belong in the select list", e.column);

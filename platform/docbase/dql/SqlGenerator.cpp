@@ -321,6 +321,24 @@ std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {
   return object + " IN (SELECT r_object_id FROM dm_sysobject_r WHERE i_folder_id IN (" + folderIds(e) + "))";
 }
 
+// A run of ANDs or ORs, nested as a balanced tree: the store parses a flat chain into a tree as
+// deep as the chain is long, and refuses thousands of terms. Parameters are numbered in text
+// order: operands are written left to right.
+std::string SqlGenerator::chainSql(const BoundSelect& scope, const Expr& e, std::size_t first, std::size_t last) {
+  constexpr std::size_t kFlat = 16;
+  const char* op = e.kind == Expr::Kind::And ? " AND " : " OR ";
+  std::string sql = "(";
+  if (last - first <= kFlat) {
+    for (std::size_t i = first; i < last; ++i) sql += (i > first ? op : "") + exprSql(scope, *e.args[i]);
+  } else {
+    const std::size_t middle = first + (last - first) / 2;
+    sql += chainSql(scope, e, first, middle);
+    sql += op;
+    sql += chainSql(scope, e, middle, last);
+  }
+  return sql + ")";
+}
+
 std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
   switch (e.kind) {
     case Expr::Kind::Column:
@@ -328,15 +346,8 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
     case Expr::Kind::Not:
       return "NOT (" + exprSql(scope, *e.args[0]) + ")";
     case Expr::Kind::And:
-    case Expr::Kind::Or: {
-      // Parameters are numbered in text order: operands are written left to right.
-      std::string sql = "(";
-      for (std::size_t i = 0; i < e.args.size(); ++i) {
-        if (i) sql += e.kind == Expr::Kind::And ? " AND " : " OR ";
-        sql += exprSql(scope, *e.args[i]);
-      }
-      return sql + ")";
-    }
+    case Expr::Kind::Or:
+      return chainSql(scope, e, 0, e.args.size());
     case Expr::Kind::Compare:
       return compareSql(scope, e);
     case Expr::Kind::Like: {

@@ -31,6 +31,7 @@ class SqlGenerator {
   std::string fromSql(const BoundSelect& scope);
   std::string outputSql(const BoundSelect& scope, const OutputColumn& out);
   std::string exprSql(const BoundSelect& scope, const Expr& e);
+  std::string chainSql(const BoundSelect& scope, const Expr& e, std::size_t first, std::size_t last);
   std::string compareSql(const BoundSelect& scope, const Expr& e);
   std::string columnSql(const ColumnRef& ref) const;
   std::string folderSql(const BoundSelect& scope, const Expr& e);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "dfc/Error.h"
@@ -119,9 +120,18 @@ std::string canonicalValue(const AttrDef& def, std::string_view text, std::strin
       const std::string t = trimmed(text);
       if (t.empty()) return "0";
       char* end = nullptr;
+      errno = 0;
       const double v = std::strtod(t.c_str(), &end);
-      if (*end != '\0' || !std::isfinite(v)) return bad("is not a number");
-      return t;
+      if (end == t.c_str() || *end != '\0' || std::isnan(v)) return bad("is not a number");
+      // Beyond a double's range either way (1e400, 1e-400): refused here rather than rounded.
+      if (errno == ERANGE || !std::isfinite(v)) return bad("is out of the range of a double");
+      // The shortest text that reads back as the same double.
+      char out[32];
+      for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(out, sizeof out, "%.*g", digits, v);
+        if (std::strtod(out, nullptr) == v) break;
+      }
+      return out;
     }
     case AttrKind::Id: {
       const DFCLib::Id id{trimmed(text)};

@@ -1,6 +1,7 @@
 #include "objects/ObjectStore.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "dfc/Error.h"
 #include "schema/TypeRegistry.h"
@@ -9,13 +10,15 @@
 namespace docbase::store {
 namespace {
 
+// Values reach here canonical (checked when set); a text that is not still stores as 0 rather
+// than throwing halfway through a save.
 SqlValue toSql(const AttrDef& def, const std::string& text) {
   switch (def.kind) {
     case AttrKind::Boolean:
     case AttrKind::Integer:
-      return static_cast<std::int64_t>(std::stoll(text.empty() ? "0" : text));
+      return static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10));
     case AttrKind::Double:
-      return std::stod(text.empty() ? "0" : text);
+      return std::strtod(text.c_str(), nullptr);
     case AttrKind::Time:
       if (text.empty()) return std::monostate{};
       return text;

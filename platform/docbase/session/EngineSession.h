@@ -20,7 +20,7 @@ class EngineSession final : public DFCLib::Session {
   std::string userName() const override { return core_->user(); }
   std::string loginTicket() const override { return core_->ticket(); }
   bool isConnected() const override { return core_->isConnected(); }
-  void disconnect() override { core_->disconnect(); }
+  void disconnect() override;
 
   std::unique_ptr<DFCLib::PersistentObject> getObject(const DFCLib::Id& id) override;
   std::unique_ptr<DFCLib::PersistentObject> newObject(std::string_view typeName) override;

@@ -7,7 +7,10 @@
 namespace docbase {
 
 int Connection::execute(std::string_view sql, const std::vector<SqlValue>& params) {
-  if (!tryExecute(sql, params)) throw DFCLib::Error("constraint failed: " + std::string(sql));
+  if (!tryExecute(sql, params)) {
+    throw DFCLib::Error(
+        "the docbase refused the change: a name that must be unique is taken, or an object it names is gone");
+  }
   return changes();
 }
 
