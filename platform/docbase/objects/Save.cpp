@@ -1,6 +1,7 @@
 #include "objects/Save.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "dfc/Error.h"
 #include "dfc/Time.h"
@@ -249,10 +250,21 @@ void saveObject(SessionCore& core, ObjectState& state) {
   } else if (work.type->isA("dm_user")) {
     checkUnique(db, work, "dm_user_s", "user_name", "user");
     if (work.get("user_os_name").empty()) work.put("user_os_name", work.get("user_name"));
+
   } else if (work.type->isA("dm_format")) {
     checkUnique(db, work, "dm_format_s", "name", "format");
   }
   checkPermitted(core, db, work);
+  if (work.type->isA("dm_user") && !work.isNew) {
+    const auto isActiveSuperuser = [](const std::string& privileges, const std::string& state) {
+      return (std::strtol(privileges.c_str(), nullptr, 10) & kSuperuserPrivileges) != 0 &&
+             state == std::to_string(kUserActive);
+    };
+    if (isActiveSuperuser(work.was("user_privileges"), work.was("user_state")) &&
+        !isActiveSuperuser(work.get("user_privileges"), work.get("user_state"))) {
+      checkSuperusersRemain(db, work.id, "demoted or made inactive");
+    }
+  }
   if (!work.isNew) work.put(kVersionStamp, std::to_string(std::stoll(work.was(kVersionStamp)) + 1));
   store::write(db, work);
   if (work.newContent) {
@@ -288,6 +300,10 @@ void deleteObject(SessionCore& core, std::string_view id) {
     throw DFCLib::Error("folder '" + state->get("object_name") + "' (" + std::string(id) + ") is not empty");
   }
   checkPermitted(core, db, *state, true);
+  if (state->type->isA("dm_user") && (std::strtol(state->get("user_privileges").c_str(), nullptr, 10) &
+                                      kSuperuserPrivileges) != 0) {
+    checkSuperusersRemain(db, state->id, "deleted");
+  }
   if (state->type->isA("dm_acl") && acls::usersOf(db, state->get("owner_name"), state->get("object_name"), "") > 0) {
     throw DFCLib::Error("ACL '" + state->get("object_name") + "' is still in use");
   }

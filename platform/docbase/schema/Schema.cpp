@@ -105,7 +105,8 @@ void installDocbase(Connection& db, std::string_view docbaseName, std::string_vi
       "CREATE TABLE dmi_docbase_config (docbase_name TEXT NOT NULL, docbase_id TEXT NOT NULL, "
       "owner_name TEXT NOT NULL, layout_version INTEGER NOT NULL, next_sequence INTEGER NOT NULL);"
       "CREATE TABLE dmi_object_type (r_object_id TEXT PRIMARY KEY, r_object_type TEXT NOT NULL);"
-      "CREATE TABLE dmi_user_password (user_name TEXT PRIMARY KEY, password_hash TEXT NOT NULL);"
+      "CREATE TABLE dmi_user_password (user_id TEXT PRIMARY KEY REFERENCES dmi_object_type(r_object_id) "
+      "ON DELETE CASCADE, password_hash TEXT NOT NULL);"
       "CREATE TABLE dmr_content (parent_id TEXT PRIMARY KEY REFERENCES dmi_object_type(r_object_id) "
       "ON DELETE CASCADE, full_format TEXT NOT NULL, content " +
       blob + " NOT NULL);");
@@ -185,6 +186,17 @@ void upgradeTo2(Connection& db) {
   db.executeScript("CREATE INDEX IF NOT EXISTS dm_group_groups ON dm_group_r (groups_names)");
 }
 
+// Layout 2 to 3: passwords belong to the user object (by its id), not to a user name.
+void upgradeTo3(Connection& db) {
+  db.executeScript(
+      "CREATE TABLE dmi_user_password_by_id (user_id TEXT PRIMARY KEY REFERENCES dmi_object_type(r_object_id) "
+      "ON DELETE CASCADE, password_hash TEXT NOT NULL);"
+      "INSERT INTO dmi_user_password_by_id (user_id, password_hash) SELECT u.r_object_id, p.password_hash "
+      "FROM dmi_user_password p JOIN dm_user_s u ON u.user_name = p.user_name;"
+      "DROP TABLE dmi_user_password;"
+      "ALTER TABLE dmi_user_password_by_id RENAME TO dmi_user_password;");
+}
+
 }  // namespace
 
 void openLayout(Connection& db, std::string_view path) {
@@ -199,6 +211,7 @@ void openLayout(Connection& db, std::string_view path) {
   // Another session may have upgraded it while this one waited for the write lock.
   int version = layoutVersion(db).value_or(kLayoutVersion);
   if (version < 2) upgradeTo2(db);
+  if (version < 3) upgradeTo3(db);
   version = kLayoutVersion;
   db.execute("UPDATE dmi_docbase_config SET layout_version = ?", {std::int64_t{version}});
   txn.commit();

@@ -15,6 +15,6 @@ void installDocbase(Connection& db, std::string_view docbaseName, std::string_vi
 // docbase of an older layout up to date first, in one transaction.
 void openLayout(Connection& db, std::string_view path);
 
-constexpr int kLayoutVersion = 2;
+constexpr int kLayoutVersion = 3;
 
 }  // namespace docbase

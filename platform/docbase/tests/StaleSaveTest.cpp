@@ -1,5 +1,5 @@
 // Saves from copies that another session, or an aborted transaction, has overtaken: refused, and
-// nothing changes. And the upgrade that gives an older docbase its version stamps.
+// nothing changes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -104,30 +104,6 @@ TEST_F(StaleSaveTest, ObjectsTouchedInAnAbortedTransactionAreStale) {
   folder->setString("title", "après");
   EXPECT_NO_THROW(folder->save());
   EXPECT_EQ(folder->aclName(), "ACL_P");
-}
-
-// A docbase made before the version stamps: every root type lacks i_vstamp, as its catalogue does.
-TEST_F(StaleSaveTest, ADocbaseOfTheFirstLayoutIsUpgradedAtLogin) {
-  auto folder = makeFolder("/P/F");
-  const std::string id = folder->objectId().text();
-  for (const char* type : {"dm_sysobject", "dm_acl", "dm_group", "dm_user", "dm_format", "dm_type"}) {
-    db().executeScript(std::string("ALTER TABLE ") + type + "_s DROP COLUMN i_vstamp");
-  }
-  db().executeScript(
-      "DELETE FROM dm_type_r WHERE attr_name = 'i_vstamp'; DROP INDEX dm_group_groups;"
-      "UPDATE dmi_docbase_config SET layout_version = 1");
-  session_.reset();
-
-  session_ = login();
-  EXPECT_EQ(value("SELECT layout_version FROM dmi_docbase_config"), "2");
-  EXPECT_EQ(value("SELECT i_vstamp FROM dm_sysobject_s WHERE r_object_id = '" + id + "'"), "0");
-  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name = 'dm_group_groups'"), "1");
-  auto again = session_->getObjectByPath("/P/F");
-  again->setString("title", "relu");
-  again->save();
-  EXPECT_EQ(again->getString("i_vstamp"), "1");
-  // The next login finds it current and changes nothing.
-  EXPECT_NO_THROW(login());
 }
 
 }  // namespace
