@@ -4,6 +4,9 @@
 // query language. Each call carries another literal (a name, an id, a path), as the application's
 // calls do.
 //
+// Each query runs a third time as an ordinary user (a member of "conception", which the ACLs
+// let write), so that the price of the permission checks shows beside the superuser's run.
+//
 // The docbase is generated once into $TOLVANE_BENCH_DIR (default /tmp/tolvane-bench) and kept.
 // TOLVANE_BENCH_DOCUMENTS and TOLVANE_BENCH_COURSES change its size.
 #include <benchmark/benchmark.h>
@@ -20,6 +23,7 @@
 #include "Engine.h"
 #include "ScaleGenerator.h"
 #include "dfc/ClientX.h"
+#include "dfc/Error.h"
 #include "dfc/Factories.h"
 #include "session/EngineSession.h"
 #include "storage/Connection.h"
@@ -34,6 +38,7 @@ long envOr(const char* name, long fallback) {
 struct Fixture {
   std::unique_ptr<DFCLib::ClientX> client;
   std::shared_ptr<DFCLib::Session> session;
+  std::shared_ptr<DFCLib::Session> userSession;  // not a superuser
   std::string name;
   DFCLib::LoginInfo login;
 
@@ -64,8 +69,22 @@ struct Fixture {
       }
     }
     session = client->getLocalClient().newSession(name, login);
+    userSession = ordinaryUser();
   }
   docbase::Connection& connection() { return docbase::engineSession(*session).core().db(); }
+
+  // user0 of the generated docbase, given a password the first time.
+  std::shared_ptr<DFCLib::Session> ordinaryUser() {
+    DFCLib::LoginInfo user;
+    user.setUser("user0");
+    user.setPassword("tolvane");
+    try {
+      return client->getLocalClient().newSession(name, user);
+    } catch (const DFCLib::Error&) {
+      docbase::setUserPassword(*session, "user0", "tolvane");
+      return client->getLocalClient().newSession(name, user);
+    }
+  }
 };
 
 Fixture& fixture() {
@@ -248,14 +267,14 @@ std::vector<QueryPair> queries() {
   return all;
 }
 
-void runDql(benchmark::State& state, const QueryPair& q) {
+void runDqlAs(benchmark::State& state, const QueryPair& q, DFCLib::Session& session) {
   auto& f = fixture();
   auto query = f.client->getQuery();
   std::size_t rows = 0;
   std::size_t next = 0;
   for (auto _ : state) {
     query->setDQL(q.dql[next++ % q.dql.size()]);
-    auto collection = query->execute(*f.session, DFCLib::kReadQuery);
+    auto collection = query->execute(session, DFCLib::kReadQuery);
     rows = 0;
     while (collection->next()) {
       for (const auto& column : q.columns) benchmark::DoNotOptimize(collection->getTypedObject().getString(column));
@@ -266,6 +285,9 @@ void runDql(benchmark::State& state, const QueryPair& q) {
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["texts"] = static_cast<double>(q.dql.size());
 }
+
+void runDql(benchmark::State& state, const QueryPair& q) { runDqlAs(state, q, *fixture().session); }
+void runDqlAsUser(benchmark::State& state, const QueryPair& q) { runDqlAs(state, q, *fixture().userSession); }
 
 void runSql(benchmark::State& state, const QueryPair& q) {
   auto& db = fixture().connection();
@@ -314,6 +336,8 @@ const bool registered = [] {
   // Registration needs the fixture's ids, so the docbase is opened (or generated) first.
   for (const auto& q : queries()) {
     benchmark::RegisterBenchmark((std::string(q.name) + "/dql").c_str(), runDql, q)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string(q.name) + "/dql_user").c_str(), runDqlAsUser, q)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((std::string(q.name) + "/sql").c_str(), runSql, q)->Unit(benchmark::kMicrosecond);
   }
   // Last: it drops the file from the system's cache, which would slow the others.

@@ -24,8 +24,10 @@ Noms trie(Noms noms) {
   return noms;
 }
 
+// As an administrator: the one who makes master folders in projects and cabinets alike.
 class DossierMaitreTest : public ::testing::Test {
  protected:
+  DossierMaitreTest() { f.connecter("admin"); }
   PgenFixture f;
   std::size_t dossiers() { return f.compte("select r_object_id from dm_folder"); }
 };
@@ -100,8 +102,10 @@ TEST_F(DossierMaitreTest, TheNewFolderGetsTheAclOfItsKindAndARowThatSavingLeaves
 }
 
 TEST_F(DossierMaitreTest, AFailedCreationLeavesNothing) {
-  // A cabinet without its "ADOS" ACL: the folder is made, then its ACL cannot be found.
-  f.fixture().dql("CREATE dm_cabinet OBJECT SET object_name = 'Archives'");
+  // A cabinet without its "ADOS" ACL (it borrows another cabinet's): the folder is made, then its
+  // ACL cannot be found.
+  f.fixture().dql("CREATE dm_cabinet OBJECT SET object_name = 'Archives', SET acl_name = 'ACAB DIRECTION', "
+                  "SET acl_domain = 'ROVIDOVUV'");
   const auto avant = dossiers();
   try {
     creerdossiermaitre(f.docbase(), "/Archives", "autre", "Anciens");

@@ -9,7 +9,14 @@ namespace tolvane::testing {
 PgenFixture::PgenFixture()
     : fixture_(std::make_unique<FixtureDocbase>(kDocbase, std::vector<std::filesystem::path>{TOLVANE_PGEN_FIXTURE})),
       docbase_(std::make_unique<foncDocBase>(messages_)) {
-  if (!docbase_->connecterDocbase(kDocbase, "gestion", "tolvane")) throw DFCLib::Error("fixture login refused");
+  connecter("gestion");
+}
+
+void PgenFixture::connecter(const std::string& user) {
+  if (user == user_) return;
+  user_ = user;
+  docbase_ = std::make_unique<foncDocBase>(messages_);
+  if (!docbase_->connecterDocbase(kDocbase, user, "tolvane")) throw DFCLib::Error("fixture login refused");
 }
 
 PgenFixture::~PgenFixture() {

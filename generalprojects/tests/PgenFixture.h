@@ -1,5 +1,5 @@
 // What the general-project tests share: their fixture docbase, a foncDocBase logged in as a
-// manager through a scripted message service, and readers of what the folders end up with.
+// manager (gestion, unless a test logs in as admin) through a scripted message service, and readers of what the folders end up with.
 #pragma once
 
 #include <map>
@@ -22,6 +22,8 @@ class PgenFixture {
   ~PgenFixture();
 
   foncDocBase& docbase() { return *docbase_; }
+  // Logs in again as another user of the fixture: "admin" works on the cabinets.
+  void connecter(const std::string& user);
   FixtureDocbase& fixture() { return *fixture_; }
   ScriptedMessages& messages() { return messages_; }
   std::string idAt(const std::string& path) { return fixture_->idAt(path); }
@@ -42,6 +44,7 @@ class PgenFixture {
   ScriptedMessages messages_;
   std::unique_ptr<FixtureDocbase> fixture_;
   std::unique_ptr<foncDocBase> docbase_;
+  std::string user_;
 };
 
 }  // namespace tolvane::testing

@@ -159,9 +159,6 @@ class PgenWindowsTest : public QObject {
     f_->fixture().dql(
         "CREATE TYPE dossier_projet_cours (titre_cours string(255), programme string(64), etat_a "
         "string(64), charge_projet string(64) REPEATING) WITH SUPERTYPE dm_folder");
-    f_->fixture().dql("CREATE dm_user OBJECT SET user_name = 'admin'");
-    f_->fixture().dql("ALTER USER 'admin' SET PASSWORD 'tolvane'");
-    f_->fixture().dql("CREATE GROUP 'admingroup' WITH MEMBERS 'admin'");
     QVERIFY(start("admin"));
   }
   void cleanup() {
@@ -311,7 +308,7 @@ class PgenWindowsTest : public QObject {
     QCOMPARE(sorted(items(w, "cpd")), (QStringList{"anne", "gabriel", "louise", "luc", "marc"}));
     QVERIFY(items(w, "cpa").isEmpty());
     QCOMPARE(items(w, "accèspardéfautprojet"),
-             (QStringList{"dm_owner : Détruire", "service de la conception gestion : Détruire"}));
+             (QStringList{"admingroup : Détruire", "dm_owner : Détruire", "service de la conception gestion : Détruire"}));
     const std::pair<const char*, const char*> captions[] = {{"Command5", "Ajouter un sous dossier"},
                                                             {"sauvegarder", "Sauvegarder les sécurité"},
                                                             {"Command7", "Annuler"},
@@ -502,7 +499,7 @@ class PgenWindowsTest : public QObject {
 
     chooseCabinet(w, "/Direction");
     QCOMPARE(w->etat().cabinet, std::string("/Direction"));
-    QCOMPARE(items(w, "accespardéfaut"), (QStringList{"direction gestion : Détruire", "dm_owner : Détruire"}));
+    QCOMPARE(items(w, "accespardéfaut"), (QStringList{"admingroup : Détruire", "direction gestion : Détruire", "dm_owner : Détruire"}));
     auto* tree = find<QTreeWidget>(w, "lesdroits");
     QCOMPARE(column(tree, 0), (QStringList{"Budget", "Ressources humaines"}));
     // The rights dialog offers the cabinet's own people.

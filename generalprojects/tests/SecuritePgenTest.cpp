@@ -32,7 +32,9 @@ class SecuriteTest : public ::testing::Test {
     pgen_projetencours(f.docbase(), s, chemin);
     return s;
   }
+  // Cabinets are the administrators' work.
   Securite cabinet(const std::string& nom) {
+    f.connecter("admin");
     Securite s;
     init_letypedeprojet(s, "cabinet");
     choisircabinet(f.docbase(), s, nom);
@@ -65,7 +67,8 @@ TEST_F(SecuriteTest, ProjectWindowIsFilledFromTheRepository) {
   EXPECT_TRUE(s.projetTrouve);
   EXPECT_EQ(trie(s.cpd), (Noms{"anne", "gabriel", "louise", "luc", "marc"}));
   // Level 1 (no access) is not shown.
-  EXPECT_EQ(s.accesParDefaut, (Noms{"dm_owner : Détruire", "service de la conception gestion : Détruire"}));
+  EXPECT_EQ(s.accesParDefaut, (Noms{"admingroup : Détruire", "dm_owner : Détruire",
+                                 "service de la conception gestion : Détruire"}));
   EXPECT_TRUE(s.cpa.empty());
   // Only the master folders; each equal to its default shows empty cells and "privé".
   ASSERT_EQ(s.lesdroits.size(), 2u);
@@ -203,7 +206,7 @@ TEST_F(SecuriteTest, CabinetSaveGrantsOnlyOnEditedRows) {
   }
   auto s = cabinet("/Direction");
   EXPECT_EQ(s.cabinet, "/Direction");
-  EXPECT_EQ(s.accesParDefaut, (Noms{"direction gestion : Détruire", "dm_owner : Détruire"}));
+  EXPECT_EQ(s.accesParDefaut, (Noms{"admingroup : Détruire", "direction gestion : Détruire", "dm_owner : Détruire"}));
   ASSERT_EQ(s.lesdroits.size(), 2u);
   for (const auto& l : s.lesdroits) {
     EXPECT_EQ(l.cellules(), (Ligne{l.nom, "", "", "privé", l.userdisp, l.id, "non"}.cellules()));
@@ -217,7 +220,7 @@ TEST_F(SecuriteTest, CabinetSaveGrantsOnlyOnEditedRows) {
 
   EXPECT_EQ(f.aclDe("/Direction"), "ACAB DIRECTION");
   EXPECT_EQ(f.entrees("/Direction"),
-            (Entrees{{"dm_owner", 7}, {"dm_world", 2}, {"direction gestion", 7}, {"direction", 3}}));
+            (Entrees{{"dm_owner", 7}, {"dm_world", 2}, {"direction gestion", 7}, {"direction", 3}, {"admingroup", 7}}));
   EXPECT_EQ(f.aclDe("/Direction/Budget"), "ADOS DIRECTION");
   const Attendu attendus[] = {
       {"/Ressources humaines", "marc", 7},      {"/Ressources humaines", "luc", 3},
@@ -243,7 +246,8 @@ TEST_F(SecuriteTest, CabinetSaveGrantsOnlyOnEditedRows) {
 
 TEST_F(SecuriteTest, ACabinetNamedWithAccentsFindsItsAclsAndGroup) {
   auto s = cabinet("/Service à la clientèle");
-  EXPECT_EQ(s.accesParDefaut, (Noms{"dm_owner : Détruire", "service à la clientèle gestion : Détruire"}));
+  EXPECT_EQ(s.accesParDefaut,
+            (Noms{"admingroup : Détruire", "dm_owner : Détruire", "service à la clientèle gestion : Détruire"}));
   ASSERT_EQ(s.lesdroits.size(), 1u);
   EXPECT_EQ(trie(text::split(s.lesdroits[0].userdisp, ';')), (Noms{"josée", "éric"}));
   s.lesdroits[0].ecriture = "éric";

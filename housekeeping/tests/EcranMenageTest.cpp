@@ -42,7 +42,7 @@ class EcranMenageTest : public QObject {
         "menage", std::vector<std::filesystem::path>{TOLVANE_COURS_FIXTURE, TOLVANE_MENAGE_FIXTURE});
     messages_ = std::make_unique<ScriptedMessages>();
     docbase_ = std::make_unique<foncDocBase>(*messages_);
-    QVERIFY(docbase_->connecterDocbase("menage", "owner", "owner"));
+    QVERIFY(docbase_->connecterDocbase("menage", "admin", "tolvane"));
     fixture_->dql("CREATE gestion OBJECT SET object_name = 'devis', SET a_content_type = 'pdf' LINK '/Projet "
                   "Cours/601-101-MQ-00-1/Composantes imprimées finales'");
     fixture_->dql("CREATE imprime OBJECT SET object_name = 'note de service', SET a_content_type = 'pdf' LINK "

@@ -24,7 +24,7 @@ class MenageTest : public ::testing::Test {
  protected:
   explicit MenageTest(std::vector<std::filesystem::path> scripts = {TOLVANE_COURS_FIXTURE, TOLVANE_MENAGE_FIXTURE})
       : fixture_(std::make_unique<FixtureDocbase>("menage", scripts)), docbase_(messages_) {
-    if (!docbase_.connecterDocbase("menage", "owner", "owner")) throw DFCLib::Error("fixture login refused");
+    if (!docbase_.connecterDocbase("menage", "admin", "tolvane")) throw DFCLib::Error("fixture login refused");
   }
 
   // Names are numbered, so a test's table can put several documents in one folder.
@@ -159,7 +159,10 @@ class MenageSansTypesTest : public MenageTest {
 TEST_F(MenageSansTypesTest, ARefusedStatementIsReportedAndTheRunGoesOn) {
   fixture_->dql("CREATE TYPE gestion WITH SUPERTYPE dm_document");
   fixture_->dql("CREATE TYPE imprime WITH SUPERTYPE dm_document");
-  fixture_->dql("CREATE dm_cabinet OBJECT SET object_name = 'Direction'");
+  fixture_->dql("CREATE dm_acl OBJECT SET object_name = 'ACAB DIRECTION', SET owner_name = 'ROVIDOVUV', "
+                "APPEND r_accessor_name = 'admingroup', APPEND r_accessor_permit = 7");
+  fixture_->dql("CREATE dm_cabinet OBJECT SET object_name = 'Direction', SET acl_name = 'ACAB DIRECTION', "
+                "SET acl_domain = 'ROVIDOVUV'");
   const std::string imprimee = document("gestion", kProjet + "/Composantes imprimées finales", "msw8");
   const std::string cabinet = document("imprime", "/Direction", "pdf");
 

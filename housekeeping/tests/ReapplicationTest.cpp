@@ -167,8 +167,10 @@ TEST_F(ReapplicationTest, BlankNamesAreSkippedAndAProjectNotFoundIsReportedNotSh
 TEST(Reapplication, ADocbaseWithoutCourseProjectsIsReportedAndNothingIsDone) {
   ScriptedMessages messages;
   FixtureDocbase vide("vide", {});
+  vide.dql("CREATE dm_user OBJECT SET user_name = 'admin'");
+  vide.dql("ALTER USER 'admin' SET PASSWORD 'tolvane'");
   foncDocBase docbase(messages);
-  ASSERT_TRUE(docbase.connecterDocbase("vide", "owner", "owner"));
+  ASSERT_TRUE(docbase.connecterDocbase("vide", "admin", "tolvane"));
   const auto bilan = courses::reappliquerToutesLesSecurites(docbase);
   ASSERT_TRUE(bilan.echecListe.has_value());
   EXPECT_EQ(bilan.echecListe->rfind("la requete marche pas", 0), 0u) << *bilan.echecListe;

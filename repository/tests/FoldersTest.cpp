@@ -11,7 +11,7 @@ class FoldersTest : public RepositoryTest {
  protected:
   void SetUp() override {
     RepositoryTest::SetUp();
-    ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "owner"));
+    ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "tolvane"));
   }
 };
 

@@ -8,7 +8,7 @@ class LookupTest : public RepositoryTest {
  protected:
   void SetUp() override {
     RepositoryTest::SetUp();
-    ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "owner"));
+    ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "tolvane"));
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(LookupTest, SubFoldersAreFoundByExactNameAndMissingOnesKeepTheirValue) {
 
 TEST_F(LookupTest, AFailedSubFolderQueryIsReportedAs901) {
   // The session goes, and the reconnection uses a wrong password: every query fails.
-  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "wrong"));
+  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "wrong"));
   docbase_->DéconnecterDocbase();
   foncDocBase::SousDossiers ids;
   ids.dimp = "avant";

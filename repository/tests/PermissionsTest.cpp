@@ -11,11 +11,11 @@ class PermissionsTest : public RepositoryTest {
  protected:
   void SetUp() override {
     RepositoryTest::SetUp();
-    ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "owner"));
+    ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "tolvane"));
   }
   // Every later query fails: the session is gone and the stored password is wrong.
   void breakTheSession() {
-    ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "wrong"));
+    ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "wrong"));
     docbase_->DéconnecterDocbase();
     messages_.shown.clear();
   }
@@ -32,11 +32,11 @@ TEST_F(PermissionsTest, LevelTexts) {
 
 TEST_F(PermissionsTest, AclEntriesComeInAccessorOrder) {
   EXPECT_EQ(docbase_->retournerpermissionacl("ACL_PROJET_COURS"),
-            "anne+6;conception+5;conception gestion+7;dm_world+3;marc+6");
+            "anne+6;conception+5;conception gestion+7;dm_world+3;marc+6;service de la conception gestion+7");
   EXPECT_EQ(docbase_->retournerpermissionacl("ACL_VIDE"), "");
   EXPECT_EQ(docbase_->retournerpermissionacl("ACL d'été"), "élise+3");
   EXPECT_EQ(docbase_->retournerpermissionobjet(idAt("/Projet Cours/601-101-MQ")),
-            "anne+6;conception+5;conception gestion+7;dm_world+3;marc+6");
+            "anne+6;conception+5;conception gestion+7;dm_world+3;marc+6;service de la conception gestion+7");
   EXPECT_EQ(docbase_->retournerpermissionobjet("0b'x"), "");
   EXPECT_EQ(docbase_->listedesusers(idAt("/Projet Cours/601-101-MQ"), 6), "anne;marc");
   EXPECT_EQ(docbase_->listedesusers(idAt("/Projet Cours/601-101-MQ"), 2), "");
@@ -47,8 +47,8 @@ TEST_F(PermissionsTest, GrantsGoToTheObjectNotToTheNamedAcl) {
   const std::string folder = idAt("/Projet Cours/601-101-MQ/Composantes imprimées finales");
   docbase_->ajouterpermissionusagermultiple(folder, "anne;marc", 6, "");
   docbase_->AjouterPermission(folder, "luc", 3, "");
-  EXPECT_EQ(docbase_->retournerpermissionobjet(folder), "anne+6;dm_owner+7;luc+3;marc+6");
-  EXPECT_EQ(docbase_->retournerpermissionacl("ACL_COMPOSANTES_IMPRIMEES"), "dm_owner+7");
+  EXPECT_EQ(docbase_->retournerpermissionobjet(folder), "anne+6;dm_owner+7;luc+3;marc+6;service de la conception gestion+7");
+  EXPECT_EQ(docbase_->retournerpermissionacl("ACL_COMPOSANTES_IMPRIMEES"), "dm_owner+7;service de la conception gestion+7");
   docbase_->ajouterpermissionusagermultiple(folder, "", 6, "");
   EXPECT_THROW(docbase_->AjouterPermission("0b00000000000000", "anne", 3, ""), DFCLib::Error);
   // Grants made before a failing one stay.

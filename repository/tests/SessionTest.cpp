@@ -16,12 +16,12 @@ int rowCount(std::unique_ptr<DFCLib::Collection> rows) {
 }
 
 TEST_F(SessionTest, ASecondConnectionKeepsTheSessionButReplacesTheStoredTexts) {
-  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "owner"));
+  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "tolvane"));
   DFCLib::Session* first = docbase_->session();
   // Wrong credentials open nothing new: the session stays, the texts are replaced.
   ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "anne", "wrong"));
   EXPECT_EQ(docbase_->session(), first);
-  EXPECT_EQ(first->userName(), "owner");
+  EXPECT_EQ(first->userName(), "gestion");
   // The replaced texts are what a reconnection uses: here they fail.
   docbase_->DéconnecterDocbase();
   EXPECT_EQ(docbase_->execReadQuery("select r_object_id from dm_cabinet"), nullptr);
@@ -53,7 +53,7 @@ TEST_F(SessionTest, AFailedConnectionSaysSoAndKeepsTheFormerTexts) {
 }
 
 TEST_F(SessionTest, ABadQueryIsReportedAndGivesNone) {
-  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "owner"));
+  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "tolvane"));
   EXPECT_EQ(docbase_->execReadQuery("select nothing frm nowhere"), nullptr);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_TRUE(messages_.shown[0].text.starts_with("erreur de la fonction execreadquery :[DQL_E_SYNTAX]"))
@@ -81,7 +81,7 @@ TEST_F(SessionTest, AFailedLoginSaysSo) {
 }
 
 TEST_F(SessionTest, GroupMembershipIsNested) {
-  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "owner"));
+  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "tolvane"));
   EXPECT_TRUE(docbase_->estmembredugroupe("zoe", "production"));
   EXPECT_TRUE(docbase_->estmembredugroupe("marc", "production"));
   EXPECT_FALSE(docbase_->estmembredugroupe("anne", "production"));
@@ -95,7 +95,7 @@ TEST_F(SessionTest, DoubleApostropheDoublesEachOne) {
 }
 
 TEST_F(SessionTest, AScopedTransactionCommitsOrLeavesNothing) {
-  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "owner", "owner"));
+  ASSERT_TRUE(docbase_->connecterDocbase(kDocbase, "gestion", "tolvane"));
   try {
     ScopedTransaction transaction(*docbase_);
     docbase_->creerRepertoire("/Projet Cours/Brouillon", "dm_folder");

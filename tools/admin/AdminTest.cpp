@@ -125,7 +125,7 @@ TEST_F(AdminTest, MenageIsForAdministratorsOnly) {
   EXPECT_EQ(refus.sortie, "");
   EXPECT_EQ(typeDe("Échéancier.xls"), "gestion");
 
-  const auto r = lancer({"cours", "-Uowner", "-Powner", "menage"});
+  const auto r = lancer({"cours", "-Uadmin", "-Ptolvane", "menage"});
   EXPECT_EQ(r.statut, kReussi) << r.erreurs;
   EXPECT_TRUE(contient(r.sortie, "  instructions exécutées : 83 sur 83\n  documents retypés : 1\n")) << r.sortie;
   EXPECT_TRUE(contient(r.sortie, "  /Projet Cours/%/Composantes imprimées finales% : 1\n")) << r.sortie;

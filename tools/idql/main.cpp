@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     const int failures = shell.run(std::cin);
     session->disconnect();
     return options.interactive || failures == 0 ? 0 : 1;
-  } catch (const DFCLib::Error& e) {
+  } catch (const std::exception& e) {
     std::cerr << "tolvane-idql: " << e.what() << "\n";
     return 1;
   }

@@ -155,12 +155,19 @@ class DesktopTest : public QObject {
     QCOMPARE(sheet.currentPage(), QString("sécurité"));
     QCOMPARE(sheet.findChild<QLabel*>("acl")->text(), QString("ACL_PROJET_COURS"));
     auto* table = sheet.findChild<QTableWidget*>("acces");
-    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->item(0, 0)->text(), QString("dm_world (groupe)"));
     QCOMPARE(table->item(0, 1)->text(), QString("Lecture"));
     QCOMPARE(table->item(1, 0)->text(), QString("gestion"));
     QCOMPARE(table->item(1, 1)->text(), QString("Écriture"));
+    QCOMPARE(table->item(3, 0)->text(), QString("admingroup (groupe)"));
+    QCOMPARE(table->item(3, 1)->text(), QString("Détruire"));
     QCOMPARE(sheet.findChild<QLabel*>("chemin")->text(), QString("/Projet Cours/601-101-MQ"));
+
+    // An object without an ACL (only its owner reaches it) says so.
+    fixture_->dql("CREATE dm_cabinet OBJECT SET object_name = 'Sans ACL'");
+    const auto bare = loadObjectProperties(fixture_->owner(), DFCLib::Id(fixture_->idAt("/Sans ACL")));
+    QCOMPARE(PropertySheet(bare, "sécurité").findChild<QLabel*>("acl")->text(), QString("(aucune)"));
   }
 
   void theLauncherShowsTheSheetOnTheProgramsSession() {
@@ -181,7 +188,7 @@ class DesktopTest : public QObject {
     }
     QVERIFY(sheet);
     QCOMPARE(sheet->currentPage(), QString("sécurité"));
-    QCOMPARE(sheet->findChild<QLabel*>("acl")->text(), QString("(aucune)"));
+    QCOMPARE(sheet->findChild<QLabel*>("acl")->text(), QString("ACL_PROJET_COURS"));  // its cabinet's
     sheet->close();
     request.component = "Autre";
     QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtComponentLauncher().run(request));

@@ -98,6 +98,10 @@ void Binder::bindSource(BoundSelect& scope, const FromItem& item) {
     if (other.name == source.name) fail("DQL_E_BAD_QUALIFIER", "'" + source.name + "' is named twice in FROM", item.column);
   }
   source.sqlAlias = "t" + std::to_string(aliasCounter_++);
+  if (restricted_ && source.kind == BoundSource::Kind::Type && source.type->isSysObject()) {
+    const TypeInfo* root = source.type->chain().front();
+    if (root != source.type.get()) source.singleJoins.insert(root);
+  }
   scope.sources.push_back(std::move(source));
 }
 
@@ -335,6 +339,16 @@ void Binder::bindExpr(BoundSelect& scope, const Expr& e, const Expr* any) {
     case Expr::Kind::InList:
       for (const auto& arg : e.args) bindExpr(scope, *arg, any);
       for (std::size_t i = 1; i < e.args.size(); ++i) checkComparable(scope, *e.args[0], *e.args[i], e.args[i]->column);
+      return;
+    case Expr::Kind::Like:
+      if (e.args.size() > 2) {
+        const Expr& escape = *e.args[2];
+        const bool one = escape.kind == Expr::Kind::String && !escape.text.empty() &&
+                         std::count_if(escape.text.begin(), escape.text.end(),
+                                       [](unsigned char c) { return (c & 0xc0) != 0x80; }) == 1;
+        if (!one) fail("DQL_E_BAD_ESCAPE", "ESCAPE takes one quoted character", escape.column);
+      }
+      for (const auto& arg : e.args) bindExpr(scope, *arg, any);
       return;
     case Expr::Kind::Star:
     case Expr::Kind::CountStar:

@@ -62,7 +62,9 @@ struct BoundSelect {
 
 class Binder {
  public:
-  explicit Binder(TypeRegistry& types) : types_(types) {}
+  // A restricted binding (a user who is not a superuser) joins every document or folder source to
+  // the table that holds its owner and ACL, so that rows the user may not browse can be left out.
+  explicit Binder(TypeRegistry& types, bool restricted = false) : types_(types), restricted_(restricted) {}
   // Throws DFCLib::Error for unknown types, tables or attributes and for forbidden uses.
   std::unique_ptr<BoundSelect> bind(const SelectStmt& stmt, BoundSelect* outer = nullptr);
 
@@ -80,6 +82,7 @@ class Binder {
   void checkComparable(const BoundSelect& scope, const Expr& a, const Expr& b, int column) const;
 
   TypeRegistry& types_;
+  bool restricted_ = false;
   int aliasCounter_ = 0;
 };
 

@@ -212,23 +212,26 @@ ResultSet Executor::run(const std::shared_ptr<const Statement>& statement, const
 ResultSet Executor::cachedSelect(const std::shared_ptr<const Statement>& statement, const SelectStmt& selectStmt) {
   const SelectStmt* stmt = &selectStmt;
   const std::uint64_t generation = core_.types().generation();
-  const Plan* plan = core_.plans().find(statement.get(), generation);
+  // A plan holds the permission filter or not, never a user's name: the viewer is bound below.
+  const bool restricted = !core_.isSuperuser();
+  const Plan* plan = core_.plans().find(statement.get(), generation, restricted);
   if (!plan) {
-    Binder binder(core_.types());
+    Binder binder(core_.types(), restricted);
     const auto bound = binder.bind(*stmt);
     Plan fresh;
     fresh.statement = statement;
     fresh.typesGeneration = generation;
-    fresh.sql = SqlGenerator(core_.db().dialect()).generate(*bound);
+    fresh.restricted = restricted;
+    fresh.sql = generator().generate(*bound);
     for (const auto& out : bound->outputs) {
       fresh.shape.names.push_back(out.name);
       fresh.shape.aggregated.push_back(out.aggregated);
       fresh.shape.repeating.push_back(out.column && out.column->repeating);
     }
     core_.plans().store(std::move(fresh));
-    plan = core_.plans().find(statement.get(), generation);
+    plan = core_.plans().find(statement.get(), generation, restricted);
   }
-  const auto params = resolveParams(plan->sql.params, run_);
+  const auto params = resolveParams(plan->sql.params, run_, &core_.user());
   ResultSet result = plan->shape;
   result.rows = query(plan->sql.sql, params);
   return result;
@@ -251,23 +254,28 @@ std::vector<SqlRow> Executor::query(const std::string& sql, const std::vector<Sq
 std::string Executor::explain(const Statement& statement) {
   const auto* stmt = std::get_if<SelectStmt>(&statement);
   if (!stmt) throw DFCLib::Error("only a SELECT has SQL to show");
-  Binder binder(core_.types());
+  Binder binder(core_.types(), !core_.isSuperuser());
   const auto bound = binder.bind(*stmt);
-  return SqlGenerator(core_.db().dialect()).generate(*bound).sql;
+  return generator().generate(*bound).sql;
 }
 
 ResultSet Executor::select(const SelectStmt& stmt) {
-  Binder binder(core_.types());
+  Binder binder(core_.types(), !core_.isSuperuser());
   const auto bound = binder.bind(stmt);
-  const auto generated = SqlGenerator(core_.db().dialect()).generate(*bound);
+  const auto generated = generator().generate(*bound);
   ResultSet result;
   for (const auto& out : bound->outputs) {
     result.names.push_back(out.name);
     result.aggregated.push_back(out.aggregated);
     result.repeating.push_back(out.column && out.column->repeating);
   }
-  result.rows = query(generated.sql, resolveParams(generated.params, run_));
+  result.rows = query(generated.sql, resolveParams(generated.params, run_, &core_.user()));
   return result;
+}
+
+SqlGenerator Executor::generator() {
+  if (core_.isSuperuser()) return SqlGenerator(core_.db().dialect());
+  return SqlGenerator(core_.db().dialect(), core_.user());
 }
 
 std::vector<std::string> Executor::matchingIds(const std::string& type, const ExprPtr& where, int column) {
@@ -304,12 +312,14 @@ ResultSet Executor::change(const ChangeStmt& stmt) {
   for (const auto& id : matchingIds(stmt.fromType, stmt.where, stmt.column)) {
     // Objects of a subtype of the named type keep their own type.
     if (store::typeOf(db, id) != from->name()) continue;
+    requireLevel(core_, *store::load(db, core_.types(), id), access::kWrite);
     if (down) {
       db.execute("INSERT INTO " + db.dialect().quote(to->singleTable()) + " (r_object_id) VALUES (?)", {id});
     } else {
       db.execute("DELETE FROM " + db.dialect().quote(from->singleTable()) + " WHERE r_object_id = ?", {id});
     }
-    db.execute("UPDATE dm_sysobject_s SET r_object_type = ?, r_modify_date = ?, r_modifier = ? WHERE r_object_id = ?",
+    db.execute("UPDATE dm_sysobject_s SET r_object_type = ?, r_modify_date = ?, r_modifier = ?, i_vstamp = i_vstamp + 1 "
+               "WHERE r_object_id = ?",
                {to->name(), now, core_.user(), id});
     db.execute("UPDATE dmi_object_type SET r_object_type = ? WHERE r_object_id = ?", {to->name(), id});
     if (to->isFolder() || from->isFolder()) {

@@ -4,6 +4,7 @@
 
 #include "dql/Ast.h"
 #include "dql/ResultSet.h"
+#include "dql/SqlGenerator.h"
 #include "dql/StatementShape.h"
 
 namespace docbase {
@@ -34,6 +35,7 @@ class Executor {
   ResultSet createGroup(const CreateGroupStmt& stmt);
   ResultSet alterGroup(const AlterGroupStmt& stmt);
   ResultSet alterUser(const AlterUserStmt& stmt);
+  SqlGenerator generator();
   std::vector<std::string> matchingIds(const std::string& type, const ExprPtr& where, int column);
 
   // Runs SQL for a SELECT; a store failure becomes a DQL error without the store's wording.

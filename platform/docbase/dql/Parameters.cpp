@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "dfc/Error.h"
 #include "dfc/Time.h"
@@ -50,7 +51,8 @@ SqlValue numericValue(const std::string& text, AttrKind kind, const std::string&
        column);
 }
 
-std::vector<SqlValue> resolveParams(const std::vector<ParamSpec>& specs, const StatementShape* run) {
+std::vector<SqlValue> resolveParams(const std::vector<ParamSpec>& specs, const StatementShape* run,
+                                    const std::string* viewer) {
   std::vector<SqlValue> values;
   values.reserve(specs.size());
   const auto literal = [&](int slot) -> const Literal* {
@@ -69,6 +71,11 @@ std::vector<SqlValue> resolveParams(const std::vector<ParamSpec>& specs, const S
     switch (spec.kind) {
       case ParamSpec::Kind::Fixed:
         values.push_back(spec.fixed);
+        break;
+      case ParamSpec::Kind::Viewer:
+        // Never a stale name: a run without a viewer is a bug, not the generator's user.
+        if (!viewer) throw std::logic_error("a permission-filtered plan was run without its user");
+        values.push_back(*viewer);
         break;
       case ParamSpec::Kind::Text:
         values.push_back(read(spec.slot, spec.parsed));

@@ -19,6 +19,7 @@ struct ParamSpec {
     Number,          // a number literal: an integer, or a real when it has a point or is long
     NumericText,     // a string literal compared with a numeric attribute: the number it spells
     Date,            // DATE('text'[, 'pattern']): the storage form, or NULL for the null date
+    Viewer,          // the name of the user the run is for, so that a plan holds no user's name
   };
   Kind kind = Kind::Fixed;
   SqlValue fixed;
@@ -35,9 +36,11 @@ struct ParamSpec {
 };
 
 // The values of one run. Without literals (a tree built by the engine itself, or a statement
-// parsed from this very text), the parsed values are used. Throws DqlError on a value that does
-// not convert, at its column in the run's text.
-std::vector<SqlValue> resolveParams(const std::vector<ParamSpec>& specs, const StatementShape* run);
+// parsed from this very text), the parsed values are used. `viewer` is the user the run is for,
+// needed when the SQL filters by permission. Throws DqlError on a value that does not convert, at
+// its column in the run's text.
+std::vector<SqlValue> resolveParams(const std::vector<ParamSpec>& specs, const StatementShape* run,
+                                    const std::string* viewer = nullptr);
 
 // The value a literal gives against an attribute of the given kind (checked as resolveParams does).
 SqlValue numericValue(const std::string& text, AttrKind kind, const std::string& attribute, int column);

@@ -301,7 +301,10 @@ class Parser {
       auto e = make(Expr::Kind::Like, column);
       e->negated = negated;
       e->args = {left, operand()};
-      if (accept("escape")) e->args.push_back(operand());
+      if (accept("escape")) {
+        pin(peek());  // checked when bound, so each escape character binds its own tree
+        e->args.push_back(operand());
+      }
       return e;
     }
     if (accept("in")) {

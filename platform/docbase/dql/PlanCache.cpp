@@ -2,9 +2,11 @@
 
 namespace docbase::dql {
 
-const Plan* PlanCache::find(const Statement* statement, std::uint64_t typesGeneration) const {
+const Plan* PlanCache::find(const Statement* statement, std::uint64_t typesGeneration, bool restricted) const {
   const auto it = plans_.find(statement);
-  if (it == plans_.end() || it->second.typesGeneration != typesGeneration) return nullptr;
+  if (it == plans_.end() || it->second.typesGeneration != typesGeneration || it->second.restricted != restricted) {
+    return nullptr;
+  }
   return &it->second;
 }
 

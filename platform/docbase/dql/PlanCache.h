@@ -16,14 +16,17 @@ namespace docbase::dql {
 struct Plan {
   std::shared_ptr<const Statement> statement;  // keeps the key alive
   std::uint64_t typesGeneration = 0;
+  // Made for a user who is not a superuser: the SQL filters by permission and binds the user's
+  // name on each run. A superuser's plan has no filter and serves no one else.
+  bool restricted = false;
   GeneratedSql sql;
   ResultSet shape;  // column names and kinds, no rows
 };
 
 class PlanCache {
  public:
-  // None when the statement has no plan for these types yet.
-  const Plan* find(const Statement* statement, std::uint64_t typesGeneration) const;
+  // None when the statement has no plan for these types and this kind of user yet.
+  const Plan* find(const Statement* statement, std::uint64_t typesGeneration, bool restricted) const;
   void store(Plan plan);
   // How many plans were stored: the misses.
   std::size_t stored() const { return stored_; }

@@ -45,6 +45,17 @@ GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
   counter_ = 0;
   GeneratedSql out;
   out.sql = selectSql(select);
+  if (viewer_) {
+    // Who the viewer is to the ACLs: their name, dm_world and every group holding them, nested.
+    out.sql = "WITH RECURSIVE dq_viewer(name) AS (SELECT ? UNION SELECT 'dm_world' UNION "
+              "SELECT g.group_name FROM dm_group_r m JOIN dm_group_s g ON g.r_object_id = m.r_object_id "
+              "WHERE m.users_names = ? UNION SELECT g.group_name FROM dq_viewer v JOIN dm_group_r m "
+              "ON m.groups_names = v.name JOIN dm_group_s g ON g.r_object_id = m.r_object_id) " +
+              out.sql;
+    ParamSpec viewer;
+    viewer.kind = ParamSpec::Kind::Viewer;
+    params_.insert(params_.begin(), 2, viewer);
+  }
   out.params = std::move(params_);
   return out;
 }
@@ -58,6 +69,12 @@ std::string SqlGenerator::param(SqlValue value) {
 std::string SqlGenerator::param(ParamSpec spec) {
   params_.push_back(std::move(spec));
   return "?";
+}
+
+std::string SqlGenerator::viewerParam() {
+  ParamSpec spec;
+  spec.kind = ParamSpec::Kind::Viewer;
+  return param(std::move(spec));
 }
 
 std::string SqlGenerator::textParam(const Expr& e) {
@@ -181,6 +198,12 @@ std::string SqlGenerator::joinedSql(const BoundSelect& scope, const Expr& predic
   const BoundSelect& sub = *joined.subqueries[0];
   std::string sql = "(" + column + " = " + outputSql(sub, sub.outputs[0]);
   if (sub.stmt->where) sql += " AND " + exprSql(sub, *sub.stmt->where);
+  // Its tables now sit in this SELECT's FROM: the rows the viewer may not browse stay out, as they
+  // would in the subquery.
+  if (viewer_) {
+    const std::string visible = visibilitySql(sub);
+    if (!visible.empty()) sql += " AND " + visible;
+  }
   return sql + ")";
 }
 
@@ -194,6 +217,10 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
   }
   sql += " FROM " + fromSql(scope);
   if (scope.stmt->where) sql += " WHERE " + exprSql(scope, *scope.stmt->where);
+  if (viewer_) {
+    const std::string visible = visibilitySql(scope);
+    if (!visible.empty()) sql += (scope.stmt->where ? " AND " : " WHERE ") + visible;
+  }
   const auto& order = scope.stmt->orderBy;
   std::vector<std::string> valueOrder;
   if (!scope.stmt->distinct) {
@@ -225,6 +252,39 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     sql += term + (order[i].descending ? " DESC" : "");
   }
   for (std::size_t i = 0; i < valueOrder.size(); ++i) sql += (i == 0 && order.empty() ? " ORDER BY " : ", ") + valueOrder[i];
+  return sql;
+}
+
+// A row of dm_sysobject_s the viewer may browse: an entry of its ACL at browse or above for them,
+// dm_world, one of their groups, or dm_owner when they own it; without an ACL, its owner only.
+std::string SqlGenerator::visibleSql(const std::string& p) {
+  std::string sql = "((" + p + ".acl_name = '' AND " + p + ".owner_name = " + viewerParam() + ") OR EXISTS (";
+  sql += "SELECT 1 FROM dm_acl_s va JOIN dm_acl_r ve ON ve.r_object_id = va.r_object_id WHERE va.owner_name = " + p +
+         ".acl_domain AND va.object_name = " + p + ".acl_name AND ve.r_accessor_permit >= 2 AND " +
+         "(ve.r_accessor_name IN (SELECT name FROM dq_viewer) OR (ve.r_accessor_name = 'dm_owner' AND " + p +
+         ".owner_name = ";
+  sql += viewerParam() + "))))";
+  return sql;
+}
+
+std::string SqlGenerator::visibilitySql(const BoundSelect& scope) {
+  std::string sql;
+  for (const auto& s : scope.sources) {
+    if (!s.type->isSysObject()) continue;
+    const TypeInfo* root = s.type->chain().front();
+    std::string predicate;
+    if (s.kind == BoundSource::Kind::Type) {
+      predicate = visibleSql(singleJoinAlias(s, root));
+    } else if (s.kind == BoundSource::Kind::SingleTable && s.type.get() == root) {
+      predicate = visibleSql(s.sqlAlias);
+    } else {
+      const std::string alias = s.sqlAlias + "_p";
+      predicate = "EXISTS (SELECT 1 FROM " + dialect_.quote(root->singleTable()) + " " + alias + " WHERE " + alias +
+                  ".r_object_id = " + s.sqlAlias + ".r_object_id AND ";
+      predicate += visibleSql(alias) + ")";
+    }
+    sql += (sql.empty() ? "" : " AND ") + predicate;
+  }
   return sql;
 }
 
@@ -429,6 +489,24 @@ std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {
   return object + " IN (SELECT r_object_id FROM dm_sysobject_r WHERE i_folder_id IN (" + folderIds(e) + "))";
 }
 
+// A run of ANDs or ORs, nested as a balanced tree: the store parses a flat chain into a tree as
+// deep as the chain is long, and refuses thousands of terms. Parameters are numbered in text
+// order: operands are written left to right.
+std::string SqlGenerator::chainSql(const BoundSelect& scope, const Expr& e, std::size_t first, std::size_t last) {
+  constexpr std::size_t kFlat = 16;
+  const char* op = e.kind == Expr::Kind::And ? " AND " : " OR ";
+  std::string sql = "(";
+  if (last - first <= kFlat) {
+    for (std::size_t i = first; i < last; ++i) sql += (i > first ? op : "") + exprSql(scope, *e.args[i]);
+  } else {
+    const std::size_t middle = first + (last - first) / 2;
+    sql += chainSql(scope, e, first, middle);
+    sql += op;
+    sql += chainSql(scope, e, middle, last);
+  }
+  return sql + ")";
+}
+
 std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
   if (joined_.count(&e)) return joinedSql(scope, e);
   switch (e.kind) {
@@ -437,15 +515,8 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
     case Expr::Kind::Not:
       return "NOT (" + exprSql(scope, *e.args[0]) + ")";
     case Expr::Kind::And:
-    case Expr::Kind::Or: {
-      // Parameters are numbered in text order: operands are written left to right.
-      std::string sql = "(";
-      for (std::size_t i = 0; i < e.args.size(); ++i) {
-        if (i) sql += e.kind == Expr::Kind::And ? " AND " : " OR ";
-        sql += exprSql(scope, *e.args[i]);
-      }
-      return sql + ")";
-    }
+    case Expr::Kind::Or:
+      return chainSql(scope, e, 0, e.args.size());
     case Expr::Kind::Compare:
       return compareSql(scope, e);
     case Expr::Kind::Like: {

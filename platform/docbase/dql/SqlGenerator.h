@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct GeneratedSql {
 class SqlGenerator {
  public:
   explicit SqlGenerator(const Dialect& dialect) : dialect_(dialect) {}
+  // For a user who is not a superuser: only the documents and folders they may browse come out.
+  // Their name is bound on each run (ParamSpec::Kind::Viewer), so that the SQL is every such user's.
+  SqlGenerator(const Dialect& dialect, std::string viewer) : dialect_(dialect), viewer_(std::move(viewer)) {}
   GeneratedSql generate(const BoundSelect& select);
 
  private:
@@ -36,6 +40,7 @@ class SqlGenerator {
   std::string joinedSql(const BoundSelect& scope, const Expr& predicate);
   std::string outputSql(const BoundSelect& scope, const OutputColumn& out);
   std::string exprSql(const BoundSelect& scope, const Expr& e);
+  std::string chainSql(const BoundSelect& scope, const Expr& e, std::size_t first, std::size_t last);
   std::string compareSql(const BoundSelect& scope, const Expr& e);
   std::string columnSql(const ColumnRef& ref) const;
   std::string folderSql(const BoundSelect& scope, const Expr& e);
@@ -45,10 +50,15 @@ class SqlGenerator {
   std::string param(ParamSpec spec);
   // A parameter read off a literal of the statement (String or Number) as text.
   std::string textParam(const Expr& e);
+  // The viewer's name, bound on each run rather than written into the plan.
+  std::string viewerParam();
   std::string folderIds(const Expr& e);
   const Expr* drivingFolder(const BoundSelect& scope) const;
+  std::string visibleSql(const std::string& sysobjectAlias);
+  std::string visibilitySql(const BoundSelect& scope);
 
   const Dialect& dialect_;
+  std::optional<std::string> viewer_;
   std::vector<ParamSpec> params_;
   // The alias of the _r table an ANY walks, by (scope, source, type).
   std::map<std::tuple<const BoundSelect*, std::size_t, const TypeInfo*>, std::string> anyAliases_;

@@ -26,11 +26,11 @@ std::vector<std::string> ancestorsOf(Connection& db, std::string_view folderId) 
       {std::string(folderId)}));
 }
 
+}  // namespace
+
 bool isFolder(Connection& db, std::string_view id) {
   return db.scalar("SELECT 1 FROM dm_folder_s WHERE r_object_id = ?", {std::string(id)}).has_value();
 }
-
-}  // namespace
 
 std::optional<std::string> folderIdByPath(Connection& db, std::string_view path) {
   return db.scalar("SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = ?", {std::string(path)});

@@ -16,6 +16,7 @@ class TypeRegistry;
 
 namespace folders {
 
+bool isFolder(Connection& db, std::string_view id);
 std::optional<std::string> folderIdByPath(Connection& db, std::string_view path);
 // The sysobject at a path: a folder, or a document named by its folder's path, "/" and its name.
 std::optional<std::string> objectIdByPath(Connection& db, std::string_view path);

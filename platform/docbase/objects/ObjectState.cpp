@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "dfc/Error.h"
@@ -37,6 +38,22 @@ std::size_t ObjectState::index(std::string_view attr) const {
 std::string ObjectState::get(std::string_view attr) const {
   const auto& v = all(attr);
   return v.empty() ? std::string() : v.front();
+}
+
+std::string ObjectState::was(std::string_view attr) const {
+  const auto& v = wasAll(attr);
+  return v.empty() ? std::string() : v.front();
+}
+
+const std::vector<std::string>& ObjectState::wasAll(std::string_view attr) const {
+  static const std::vector<std::string> kNothing;
+  return original.empty() ? kNothing : original[index(attr)];
+}
+
+bool ObjectState::changed(std::string_view attr) const {
+  if (original.empty()) return true;
+  const std::size_t i = index(attr);
+  return values[i] != original[i];
 }
 
 void ObjectState::put(std::string_view attr, std::string value) {
@@ -103,9 +120,18 @@ std::string canonicalValue(const AttrDef& def, std::string_view text, std::strin
       const std::string t = trimmed(text);
       if (t.empty()) return "0";
       char* end = nullptr;
+      errno = 0;
       const double v = std::strtod(t.c_str(), &end);
-      if (*end != '\0' || !std::isfinite(v)) return bad("is not a number");
-      return t;
+      if (end == t.c_str() || *end != '\0' || std::isnan(v)) return bad("is not a number");
+      // Beyond a double's range either way (1e400, 1e-400): refused here rather than rounded.
+      if (errno == ERANGE || !std::isfinite(v)) return bad("is out of the range of a double");
+      // The shortest text that reads back as the same double.
+      char out[32];
+      for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(out, sizeof out, "%.*g", digits, v);
+        if (std::strtod(out, nullptr) == v) break;
+      }
+      return out;
     }
     case AttrKind::Id: {
       const DFCLib::Id id{trimmed(text)};

@@ -2,6 +2,7 @@
 // canonical text, plus the work a save still has to do. Owned by the client object that wraps it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,14 +28,11 @@ struct ObjectState {
   std::vector<std::vector<std::string>> values;
   bool isNew = true;
 
-  // What the docbase held at the last fetch or save, to tell what a save changes. For an ACL,
-  // name and aclDomain hold its own name and domain.
-  struct Stored {
-    std::string name;
-    std::string aclDomain;
-    std::string aclName;
-    std::vector<std::string> folderIds;
-  } stored;
+  // What the docbase held at the last fetch or save, to tell what a save changes; empty while new.
+  std::vector<std::vector<std::string>> original;
+
+  // The client transaction in which it was last read or saved (0: none).
+  std::uint64_t transaction = 0;
 
   std::vector<AclChange> aclChanges;
   std::optional<std::string> newContent;
@@ -49,6 +47,13 @@ struct ObjectState {
   // Stores an already canonical value (no checks): the engine's own writes.
   void put(std::string_view attr, std::string value);
   bool has(std::string_view attr) const { return type->indexOf(attr).has_value(); }
+  // The value the docbase held ("" for a new object), and all of them.
+  std::string was(std::string_view attr) const;
+  const std::vector<std::string>& wasAll(std::string_view attr) const;
+  // Whether an attribute differs from what the docbase held.
+  bool changed(std::string_view attr) const;
+  // Takes the current values as what the docbase holds (after a fetch or a save).
+  void markStored() { original = values; }
 };
 
 // A fresh state of the type with every attribute at its default.

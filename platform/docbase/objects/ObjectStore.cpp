@@ -1,6 +1,7 @@
 #include "objects/ObjectStore.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "dfc/Error.h"
 #include "schema/TypeRegistry.h"
@@ -9,13 +10,15 @@
 namespace docbase::store {
 namespace {
 
+// Values reach here canonical (checked when set); a text that is not still stores as 0 rather
+// than throwing halfway through a save.
 SqlValue toSql(const AttrDef& def, const std::string& text) {
   switch (def.kind) {
     case AttrKind::Boolean:
     case AttrKind::Integer:
-      return static_cast<std::int64_t>(std::stoll(text.empty() ? "0" : text));
+      return static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10));
     case AttrKind::Double:
-      return std::stod(text.empty() ? "0" : text);
+      return std::strtod(text.c_str(), nullptr);
     case AttrKind::Time:
       if (text.empty()) return std::monostate{};
       return text;
@@ -74,16 +77,7 @@ std::optional<ObjectState> load(Connection& db, TypeRegistry& types, std::string
       }
     }
   }
-  if (state.type->isA("dm_acl")) {
-    state.stored.name = state.get("object_name");
-    state.stored.aclDomain = state.get("owner_name");
-  }
-  if (state.type->isSysObject()) {
-    state.stored.name = state.get("object_name");
-    state.stored.aclDomain = state.get("acl_domain");
-    state.stored.aclName = state.get("acl_name");
-    state.stored.folderIds = state.all("i_folder_id");
-  }
+  state.markStored();
   return state;
 }
 

@@ -11,9 +11,10 @@ class Connection;
 
 // Installs everything in an empty store, in one transaction.
 void installDocbase(Connection& db, std::string_view docbaseName, std::string_view owner, std::string_view password);
-// Throws DFCLib::Error when the store does not hold a docbase of this engine's layout.
-void checkLayout(Connection& db, std::string_view path);
+// Throws DFCLib::Error when the store does not hold a docbase of this engine's layout; brings a
+// docbase of an older layout up to date first, in one transaction.
+void openLayout(Connection& db, std::string_view path);
 
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 3;
 
 }  // namespace docbase

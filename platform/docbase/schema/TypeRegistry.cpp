@@ -31,6 +31,13 @@ std::string defaultValueSql(AttrKind kind) {
 
 }  // namespace
 
+std::vector<AttrDef> withVersionStamp(const std::vector<AttrDef>& attrs, bool root) {
+  std::vector<AttrDef> all = attrs;
+  const bool present = std::any_of(all.begin(), all.end(), [](const AttrDef& a) { return a.name == kVersionStamp; });
+  if (root && !present) all.push_back({kVersionStamp, AttrKind::Integer, 0, false});
+  return all;
+}
+
 bool TypeRegistry::isIdentifier(std::string_view name) {
   if (name.empty() || name.size() > 40) return false;
   if (!(std::islower(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
@@ -139,7 +146,8 @@ std::shared_ptr<const TypeInfo> TypeRegistry::createType(std::string_view name, 
   if (super) {
     for (const auto& a : super->allAttrs()) seen.insert(a.name);
   }
-  for (const auto& a : attrs) {
+  const std::vector<AttrDef> all = withVersionStamp(attrs, super == nullptr);
+  for (const auto& a : all) {
     if (!isIdentifier(a.name)) throw DFCLib::Error("invalid attribute name '" + a.name + "' in type '" + typeName + "'");
     if (a.name == "r_object_id" || a.name == "i_position" || !seen.insert(a.name).second) {
       throw DFCLib::Error("attribute '" + a.name + "' of type '" + typeName + "' is already defined");
@@ -150,8 +158,8 @@ std::shared_ptr<const TypeInfo> TypeRegistry::createType(std::string_view name, 
   }
 
   TransactionScope txn(db_);
-  installTables(typeName, super.get(), attrs);
-  recordType(typeName, std::string(superName), attrs);
+  installTables(typeName, super.get(), all);
+  recordType(typeName, std::string(superName), all);
   txn.commit();
   return require(name);
 }
@@ -161,9 +169,10 @@ std::shared_ptr<const TypeInfo> TypeRegistry::createType(std::string_view name, 
 namespace docbase {
 
 void TypeRegistry::bootstrapTypeOfTypes(const std::vector<AttrDef>& attrs) {
+  const std::vector<AttrDef> all = withVersionStamp(attrs, true);
   TransactionScope txn(db_);
-  installTables("dm_type", nullptr, attrs);
-  recordType("dm_type", "", attrs);
+  installTables("dm_type", nullptr, all);
+  recordType("dm_type", "", all);
   txn.commit();
   reload();
 }

@@ -15,6 +15,11 @@ namespace docbase {
 
 class Connection;
 
+// Every type without a supertype carries the version stamp that each save of an object raises,
+// so that a save from a stale copy can be told apart.
+constexpr const char* kVersionStamp = "i_vstamp";
+std::vector<AttrDef> withVersionStamp(const std::vector<AttrDef>& attrs, bool root);
+
 class TypeRegistry {
  public:
   explicit TypeRegistry(Connection& db) : db_(db) {}

@@ -38,21 +38,34 @@ bool verifyPassword(std::string_view hash, std::string_view password) {
 }
 
 void setPassword(Connection& db, std::string_view user, std::string_view password) {
-  if (!db.scalar("SELECT 1 FROM dm_user_s WHERE user_name = ?", {std::string(user)})) {
-    throw DFCLib::Error("user '" + std::string(user) + "' does not exist");
-  }
+  const auto id = db.scalar("SELECT r_object_id FROM dm_user_s WHERE user_name = ?", {std::string(user)});
+  if (!id) throw DFCLib::Error("user '" + std::string(user) + "' does not exist");
   if (password.empty()) throw DFCLib::Error("the password of user '" + std::string(user) + "' cannot be empty");
   const std::string hash = hashPassword(password);
   TransactionScope txn(db);
-  db.execute("DELETE FROM dmi_user_password WHERE user_name = ?", {std::string(user)});
-  db.execute("INSERT INTO dmi_user_password (user_name, password_hash) VALUES (?, ?)", {std::string(user), hash});
+  db.execute("DELETE FROM dmi_user_password WHERE user_id = ?", {*id});
+  db.execute("INSERT INTO dmi_user_password (user_id, password_hash) VALUES (?, ?)", {*id, hash});
   txn.commit();
+}
+
+void checkSuperusersRemain(Connection& db, std::string_view userId, std::string_view what) {
+  const auto others = db.scalar(
+      "SELECT count(*) FROM dm_user_s WHERE r_object_id <> ? AND (user_privileges & ?) <> 0 AND user_state = ?",
+      {std::string(userId), std::int64_t{kSuperuserPrivileges}, std::int64_t{kUserActive}});
+  if (others.value_or("0") == "0") {
+    throw DFCLib::Error("the last active superuser of the docbase cannot be " + std::string(what));
+  }
+}
+
+int privilegesOf(Connection& db, std::string_view user) {
+  const auto value = db.scalar("SELECT user_privileges FROM dm_user_s WHERE user_name = ?", {std::string(user)});
+  return value ? std::stoi(*value) : 0;
 }
 
 Account authenticate(Connection& db, std::string_view docbase, std::string_view user, std::string_view password) {
   const auto rows = db.query(
       "SELECT u.user_name, u.user_state, u.user_privileges, p.password_hash FROM dm_user_s u "
-      "LEFT JOIN dmi_user_password p ON p.user_name = u.user_name WHERE u.user_name = ?",
+      "LEFT JOIN dmi_user_password p ON p.user_id = u.r_object_id WHERE u.user_name = ?",
       {std::string(user)});
   bool ok = false;
   Account account;

@@ -84,6 +84,7 @@ void applyPendingChanges(Connection& db, TypeRegistry& types, ObjectState& objec
     acl = std::move(copy);
   }
   for (const auto& change : object.aclChanges) applyChange(db, *acl, change);
+  if (!acl->isNew) acl->put(kVersionStamp, std::to_string(std::stoll(acl->was(kVersionStamp)) + 1));
   store::write(db, *acl);
   object.put("acl_domain", acl->get("owner_name"));
   object.put("acl_name", acl->get("object_name"));

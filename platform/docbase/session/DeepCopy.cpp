@@ -7,6 +7,7 @@
 #include "objects/ObjectStore.h"
 #include "objects/Save.h"
 #include "schema/ObjectIds.h"
+#include "schema/TypeRegistry.h"
 #include "session/SessionCore.h"
 
 namespace docbase {
@@ -27,13 +28,19 @@ std::string copyInto(SessionCore& core, std::string_view sourceId, std::string_v
     throw DFCLib::Error("cannot copy folder '" + source->get("object_name") + "' into itself");
   }
 
+  requireLevel(core, *source, access::kRead);
+
   // Read the children before the copy exists, so that the copy is never its own source.
   const auto children = source->type->isFolder() ? folders::children(db, sourceId) : std::vector<std::string>{};
   ObjectState copy = *source;
   copy.id = allocateObjectId(db, source->type->tag());
   copy.isNew = true;
-  copy.stored = {};
+  copy.original.clear();
+  copy.put(kVersionStamp, "0");
+  copy.transaction = 0;
   copy.aclChanges.clear();
+  // The copy is the copier's, as anything they create.
+  copy.put("owner_name", core.user());
   copy.all("i_folder_id") = {std::string(destinationFolderId)};
   if (auto content = db.scalar("SELECT content FROM dmr_content WHERE parent_id = ?", {source->id})) {
     copy.newContent = std::move(*content);

@@ -13,6 +13,7 @@
 #include "dfc/Factories.h"
 #include "schema/Schema.h"
 #include "security/Accounts.h"
+#include "session/Boundary.h"
 #include "session/DeepCopy.h"
 #include "session/EngineSession.h"
 #include "dql/DqlQuery.h"
@@ -39,12 +40,25 @@ class EngineLocalClient final : public DFCLib::LocalClient {
   std::vector<std::string> docbaseNames() const override { return listDocbases(); }
 
   std::shared_ptr<DFCLib::Session> newSession(std::string_view docbase, const DFCLib::LoginInfo& login) override {
+    return guarded([&] { return open(docbase, login); });
+  }
+
+  std::shared_ptr<DFCLib::Session> findSession(std::string_view loginTicket) override {
+    return guarded([&] { return byTicket(loginTicket); });
+  }
+
+  std::shared_ptr<DFCLib::Session> findSession(std::string_view docbase, std::string_view userName) override {
+    return guarded([&] { return byUser(docbase, userName); });
+  }
+
+ private:
+  std::shared_ptr<DFCLib::Session> open(std::string_view docbase, const DFCLib::LoginInfo& login) {
     const auto file = docbaseFile(docbase);
     if (!std::filesystem::exists(file)) {
       throw DFCLib::Error("docbase '" + std::string(docbase) + "' does not exist (looked for " + file.string() + ")");
     }
     auto db = openSqlite(file.string(), {.create = false, .busyTimeoutMs = busyTimeout()});
-    checkLayout(*db, file.string());
+    openLayout(*db, file.string());
     const Account account = authenticate(*db, docbase, login.getUser(), login.getPassword());
     auto core = std::make_shared<SessionCore>(std::move(db), std::string(docbase), account.userName,
                                               account.superuser, newTicket());
@@ -56,7 +70,7 @@ class EngineLocalClient final : public DFCLib::LocalClient {
     return session;
   }
 
-  std::shared_ptr<DFCLib::Session> findSession(std::string_view loginTicket) override {
+  std::shared_ptr<DFCLib::Session> byTicket(std::string_view loginTicket) {
     std::lock_guard lock(mutex_);
     const auto it = sessions_.find(std::string(loginTicket));
     if (it == sessions_.end()) throw DFCLib::Error("no session is known by the login ticket given");
@@ -67,7 +81,7 @@ class EngineLocalClient final : public DFCLib::LocalClient {
     return it->second;
   }
 
-  std::shared_ptr<DFCLib::Session> findSession(std::string_view docbase, std::string_view userName) override {
+  std::shared_ptr<DFCLib::Session> byUser(std::string_view docbase, std::string_view userName) {
     const std::string file = docbaseFile(docbase).string();
     std::lock_guard lock(mutex_);
     // The newest session wins; one opened on another file of the same name (another docbase
@@ -83,7 +97,6 @@ class EngineLocalClient final : public DFCLib::LocalClient {
                         std::string(docbase) + "'");
   }
 
- private:
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<DFCLib::Session>> sessions_;
   std::vector<std::weak_ptr<EngineSession>> opened_;  // in the order they were opened
@@ -99,7 +112,10 @@ class EngineCopyOperation final : public DFCLib::CopyOperation {
   explicit EngineCopyOperation(EngineSession& session) : core_(session.sharedCore()) {}
   void setDestinationFolderId(const DFCLib::Id& folderId) override { destination_ = folderId; }
   void add(const DFCLib::SysObject& source) override { sources_.push_back(source.objectId().text()); }
-  std::vector<DFCLib::Id> execute() override {
+  std::vector<DFCLib::Id> execute() override { return guarded([&] { return copyAll(); }); }
+
+ private:
+  std::vector<DFCLib::Id> copyAll() {
     if (destination_.isNull()) throw DFCLib::Error("the copy operation has no destination folder");
     if (sources_.empty()) throw DFCLib::Error("the copy operation has nothing to copy");
     TransactionScope txn(core_->db());
@@ -109,7 +125,6 @@ class EngineCopyOperation final : public DFCLib::CopyOperation {
     return copies;
   }
 
- private:
   std::shared_ptr<SessionCore> core_;
   DFCLib::Id destination_;
   std::vector<std::string> sources_;
@@ -130,6 +145,14 @@ class EngineClientX final : public DFCLib::ClientX {
   std::unique_ptr<DFCLib::Query> getQuery() override { return newDqlQuery(); }
   std::unique_ptr<DFCLib::FormatRecognizer> getFormatRecognizer(DFCLib::Session& session, const std::string& localPath,
                                                                 std::string_view) override {
+    return guarded([&] { return recognize(session, localPath); });
+  }
+  std::unique_ptr<DFCLib::CopyOperation> getCopyOperation(DFCLib::Session& session) override {
+    return guarded([&] { return std::make_unique<EngineCopyOperation>(engineSession(session)); });
+  }
+
+ private:
+  static std::unique_ptr<DFCLib::FormatRecognizer> recognize(DFCLib::Session& session, const std::string& localPath) {
     std::string extension = std::filesystem::path(localPath).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -144,9 +167,6 @@ class EngineClientX final : public DFCLib::ClientX {
                    .value_or("");
     }
     return std::make_unique<EngineFormatRecognizer>(std::move(format));
-  }
-  std::unique_ptr<DFCLib::CopyOperation> getCopyOperation(DFCLib::Session& session) override {
-    return std::make_unique<EngineCopyOperation>(engineSession(session));
   }
 };
 
@@ -193,18 +213,22 @@ std::vector<std::string> listDocbases() {
 }
 
 void createDocbase(std::string_view name, std::string_view owner, std::string_view password) {
-  const auto file = docbaseFile(name);
-  if (std::filesystem::exists(file)) throw DFCLib::Error("docbase '" + std::string(name) + "' already exists");
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) throw DFCLib::Error("cannot create the docbase directory " + file.parent_path().string() + ": " + ec.message());
-  try {
-    auto db = openSqlite(file.string(), {.create = true, .busyTimeoutMs = busyTimeout()});
-    installDocbase(*db, name, owner, password);
-  } catch (...) {
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix, ec);
-    throw;
-  }
+  guarded([&] {
+    const auto file = docbaseFile(name);
+    if (std::filesystem::exists(file)) throw DFCLib::Error("docbase '" + std::string(name) + "' already exists");
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+      throw DFCLib::Error("cannot create the docbase directory " + file.parent_path().string() + ": " + ec.message());
+    }
+    try {
+      auto db = openSqlite(file.string(), {.create = true, .busyTimeoutMs = busyTimeout()});
+      installDocbase(*db, name, owner, password);
+    } catch (...) {
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix, ec);
+      throw;
+    }
+  });
 }
 
 void registerEngine() {
@@ -212,21 +236,25 @@ void registerEngine() {
 }
 
 void createUser(DFCLib::Session& session, std::string_view userName, std::string_view password) {
-  auto& engine = engineSession(session);
-  requireSuperuser(engine, "create users");
-  TransactionScope txn(engine.core().db());
-  auto user = engine.newObject("dm_user");
-  user->setString("user_name", userName);
-  user->setString("user_os_name", userName);
-  user->save();
-  setPassword(engine.core().db(), userName, password);
-  txn.commit();
+  guarded([&] {
+    auto& engine = engineSession(session);
+    requireSuperuser(engine, "create users");
+    TransactionScope txn(engine.core().db());
+    auto user = engine.newObject("dm_user");
+    user->setString("user_name", userName);
+    user->setString("user_os_name", userName);
+    user->save();
+    setPassword(engine.core().db(), userName, password);
+    txn.commit();
+  });
 }
 
 void setUserPassword(DFCLib::Session& session, std::string_view userName, std::string_view password) {
-  auto& engine = engineSession(session);
-  if (engine.userName() != userName) requireSuperuser(engine, "change another user's password");
-  setPassword(engine.core().db(), userName, password);
+  guarded([&] {
+    auto& engine = engineSession(session);
+    if (engine.userName() != userName) requireSuperuser(engine, "change another user's password");
+    setPassword(engine.core().db(), userName, password);
+  });
 }
 
 void setBusyTimeout(int milliseconds) { busyTimeout() = milliseconds; }

@@ -14,6 +14,7 @@
 #include "security/AclPolicy.h"
 #include "security/Membership.h"
 #include "security/Permits.h"
+#include "session/Boundary.h"
 #include "session/SessionCore.h"
 
 namespace docbase {
@@ -56,49 +57,61 @@ class ObjectBase : public Interface {
   std::string typeName() const override { return state_.type->name(); }
 
   void setString(std::string_view attr, std::string_view value) override {
-    refuseSystemAttribute(attr, state_);
-    const std::string canonical = canonicalValue(state_.def(attr), value, state_.id);
-    state_.put(attr, canonical);
+    guarded([&] {
+      refuseSystemAttribute(attr, state_);
+      const std::string canonical = canonicalValue(state_.def(attr), value, state_.id);
+      state_.put(attr, canonical);
+    });
   }
   void setTime(std::string_view attr, const DFCLib::Time& value) override {
-    refuseSystemAttribute(attr, state_);
-    if (state_.def(attr).kind != AttrKind::Time) {
-      throw DFCLib::Error("attribute '" + std::string(attr) + "' of object " + state_.id + " is not a time");
-    }
-    state_.put(attr, value.toIso());
+    guarded([&] {
+      refuseSystemAttribute(attr, state_);
+      if (state_.def(attr).kind != AttrKind::Time) {
+        throw DFCLib::Error("attribute '" + std::string(attr) + "' of object " + state_.id + " is not a time");
+      }
+      state_.put(attr, value.toIso());
+    });
   }
-  DFCLib::Time getTime(std::string_view attr) const override { return DFCLib::Time::fromIso(state_.get(attr)); }
+  DFCLib::Time getTime(std::string_view attr) const override {
+    return guarded([&] { return DFCLib::Time::fromIso(state_.get(attr)); });
+  }
   void setRepeatingString(std::string_view attr, int index, std::string_view value) override {
-    refuseSystemAttribute(attr, state_);
-    auto& values = state_.all(attr);
-    if (!state_.def(attr).repeating || index < 0 || index > static_cast<int>(values.size())) {
-      throw DFCLib::Error("attribute '" + std::string(attr) + "' of object " + state_.id + " has no value at index " +
-                          std::to_string(index));
-    }
-    std::string canonical = canonicalValue(state_.def(attr), value, state_.id);
-    if (index == static_cast<int>(values.size())) {
-      values.push_back(std::move(canonical));
-    } else {
-      values[static_cast<std::size_t>(index)] = std::move(canonical);
-    }
+    guarded([&] {
+      refuseSystemAttribute(attr, state_);
+      auto& values = state_.all(attr);
+      if (!state_.def(attr).repeating || index < 0 || index > static_cast<int>(values.size())) {
+        throw DFCLib::Error("attribute '" + std::string(attr) + "' of object " + state_.id + " has no value at index " +
+                            std::to_string(index));
+      }
+      std::string canonical = canonicalValue(state_.def(attr), value, state_.id);
+      if (index == static_cast<int>(values.size())) {
+        values.push_back(std::move(canonical));
+      } else {
+        values[static_cast<std::size_t>(index)] = std::move(canonical);
+      }
+    });
   }
   void appendString(std::string_view attr, std::string_view value) override {
-    refuseSystemAttribute(attr, state_);
-    if (!state_.def(attr).repeating) {
-      throw DFCLib::Error("attribute '" + std::string(attr) + "' of object " + state_.id + " is not repeating");
-    }
-    state_.all(attr).push_back(canonicalValue(state_.def(attr), value, state_.id));
+    guarded([&] {
+      refuseSystemAttribute(attr, state_);
+      if (!state_.def(attr).repeating) {
+        throw DFCLib::Error("attribute '" + std::string(attr) + "' of object " + state_.id + " is not repeating");
+      }
+      state_.all(attr).push_back(canonicalValue(state_.def(attr), value, state_.id));
+    });
   }
   void removeAll(std::string_view attr) override {
-    refuseSystemAttribute(attr, state_);
-    if (!state_.def(attr).repeating) {
-      throw DFCLib::Error("attribute '" + std::string(attr) + "' of object " + state_.id + " is not repeating");
-    }
-    state_.all(attr).clear();
+    guarded([&] {
+      refuseSystemAttribute(attr, state_);
+      if (!state_.def(attr).repeating) {
+        throw DFCLib::Error("attribute '" + std::string(attr) + "' of object " + state_.id + " is not repeating");
+      }
+      state_.all(attr).clear();
+    });
   }
 
   bool isNew() const override { return state_.isNew; }
-  void save() override { saveObject(*core_, state_); }
+  void save() override { guarded([&] { saveObject(*core_, state_); }); }
 
  protected:
   std::shared_ptr<SessionCore> core_;
@@ -113,63 +126,77 @@ class SysObjectBase : public ObjectBase<Interface> {
   std::string objectName() const override { return this->state_.get("object_name"); }
   void setObjectName(std::string_view name) override { this->setString("object_name", name); }
   void setContentType(std::string_view formatName) override {
-    const std::string format(formatName);
-    if (!format.empty() &&
-        !this->core_->db().scalar("SELECT 1 FROM dm_format_s WHERE name = ?", {format}).has_value()) {
-      throw DFCLib::Error("format '" + format + "' does not exist (object " + this->state_.id + ")");
-    }
-    this->state_.put("a_content_type", format);
+    guarded([&] {
+      const std::string format(formatName);
+      if (!format.empty() &&
+          !this->core_->db().scalar("SELECT 1 FROM dm_format_s WHERE name = ?", {format}).has_value()) {
+        throw DFCLib::Error("format '" + format + "' does not exist (object " + this->state_.id + ")");
+      }
+      this->state_.put("a_content_type", format);
+    });
   }
   std::string contentType() const override { return this->state_.get("a_content_type"); }
   void setFile(const std::string& localPath) override {
-    std::ifstream in(localPath, std::ios::binary);
-    if (!in) throw DFCLib::Error("cannot read file '" + localPath + "' for object " + this->state_.id);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    this->state_.newContent = bytes.str();
+    guarded([&] {
+      std::ifstream in(localPath, std::ios::binary);
+      if (!in) throw DFCLib::Error("cannot read file '" + localPath + "' for object " + this->state_.id);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      this->state_.newContent = bytes.str();
+    });
   }
   std::string content() const override {
-    if (this->state_.newContent) return *this->state_.newContent;
-    return this->state_.isNew ? std::string() : loadContent(*this->core_, this->state_.id);
+    return guarded([&] {
+      if (this->state_.newContent) return *this->state_.newContent;
+      return this->state_.isNew ? std::string() : loadContent(*this->core_, this->state_);
+    });
   }
 
   void link(std::string_view folderPath) override {
-    const auto folder = folders::folderIdByPath(this->core_->db(), folderPath);
-    if (!folder) {
-      throw DFCLib::Error("cannot link object " + this->state_.id + " into '" + std::string(folderPath) +
-                          "': no such folder");
-    }
-    auto& links = this->state_.all("i_folder_id");
-    if (std::find(links.begin(), links.end(), *folder) == links.end()) links.push_back(*folder);
+    guarded([&] {
+      const auto folder = folders::folderIdByPath(this->core_->db(), folderPath);
+      if (!folder) {
+        throw DFCLib::Error("cannot link object " + this->state_.id + " into '" + std::string(folderPath) +
+                            "': no such folder");
+      }
+      auto& links = this->state_.all("i_folder_id");
+      if (std::find(links.begin(), links.end(), *folder) == links.end()) links.push_back(*folder);
+    });
   }
   void unlink(std::string_view folderPath) override {
-    const auto folder = folders::folderIdByPath(this->core_->db(), folderPath);
-    auto& links = this->state_.all("i_folder_id");
-    const auto it = folder ? std::find(links.begin(), links.end(), *folder) : links.end();
-    if (it == links.end()) {
-      throw DFCLib::Error("object " + this->state_.id + " is not linked into '" + std::string(folderPath) + "'");
-    }
-    links.erase(it);
+    guarded([&] {
+      const auto folder = folders::folderIdByPath(this->core_->db(), folderPath);
+      auto& links = this->state_.all("i_folder_id");
+      const auto it = folder ? std::find(links.begin(), links.end(), *folder) : links.end();
+      if (it == links.end()) {
+        throw DFCLib::Error("object " + this->state_.id + " is not linked into '" + std::string(folderPath) + "'");
+      }
+      links.erase(it);
+    });
   }
 
   std::string aclName() const override { return this->state_.get("acl_name"); }
   std::string aclDomain() const override { return this->state_.get("acl_domain"); }
   void setACL(const DFCLib::Acl& acl) override {
-    if (acl.isNew()) throw DFCLib::Error("ACL " + acl.objectId().text() + " must be saved before it is used");
-    this->state_.put("acl_domain", acl.domain());
-    this->state_.put("acl_name", acl.objectName());
-    this->state_.aclChanges.clear();
+    guarded([&] {
+      if (acl.isNew()) throw DFCLib::Error("ACL " + acl.objectId().text() + " must be saved before it is used");
+      this->state_.put("acl_domain", acl.domain());
+      this->state_.put("acl_name", acl.objectName());
+      this->state_.aclChanges.clear();
+    });
   }
   void grant(std::string_view accessor, int permit, std::string_view extendedPermits) override {
-    if (permit < kMinPermit || permit > kMaxPermit) {
-      throw DFCLib::Error("permit " + std::to_string(permit) + " for '" + std::string(accessor) + "' on object " +
-                          this->state_.id + " is not between 1 and 7");
-    }
-    if (accessor.empty()) throw DFCLib::Error("an accessor name is needed to grant on object " + this->state_.id);
-    this->state_.aclChanges.push_back({std::string(accessor), permit, parseExtendedPermits(extendedPermits), false});
+    guarded([&] {
+      if (permit < kMinPermit || permit > kMaxPermit) {
+        throw DFCLib::Error("permit " + std::to_string(permit) + " for '" + std::string(accessor) + "' on object " +
+                            this->state_.id + " is not between 1 and 7");
+      }
+      if (accessor.empty()) throw DFCLib::Error("an accessor name is needed to grant on object " + this->state_.id);
+      this->state_.aclChanges.push_back({std::string(accessor), permit, parseExtendedPermits(extendedPermits), false});
+    });
   }
   void revoke(std::string_view accessor) override {
-    this->state_.aclChanges.push_back({std::string(accessor), 0, 0, true});
+    guarded([&] { this->state_.aclChanges.push_back({std::string(accessor), 0, 0, true}); });
   }
 };
 
@@ -193,14 +220,21 @@ class EngineAcl final : public ObjectBase<DFCLib::Acl> {
   bool isInternal() const override { return state_.get("r_is_internal") == "1"; }
   int accessorCount() const override { return getValueCount("r_accessor_name"); }
   std::string accessorName(int index) const override { return getRepeatingString("r_accessor_name", index); }
-  int accessorPermit(int index) const override { return std::stoi(getRepeatingString("r_accessor_permit", index)); }
-  int accessorXPermit(int index) const override { return std::stoi(getRepeatingString("r_accessor_xpermit", index)); }
+  int accessorPermit(int index) const override {
+    return guarded([&] { return std::stoi(getRepeatingString("r_accessor_permit", index)); });
+  }
+  int accessorXPermit(int index) const override {
+    return guarded([&] { return std::stoi(getRepeatingString("r_accessor_xpermit", index)); });
+  }
   bool isGroup(int index) const override { return getRepeatingString("r_is_group", index) == "1"; }
   void grant(std::string_view accessor, int permit, std::string_view extendedPermits) override {
-    acls::applyChange(core_->db(), state_, {std::string(accessor), permit, parseExtendedPermits(extendedPermits), false});
+    guarded([&] {
+      acls::applyChange(core_->db(), state_,
+                        {std::string(accessor), permit, parseExtendedPermits(extendedPermits), false});
+    });
   }
   void revoke(std::string_view accessor) override {
-    acls::applyChange(core_->db(), state_, {std::string(accessor), 0, 0, true});
+    guarded([&] { acls::applyChange(core_->db(), state_, {std::string(accessor), 0, 0, true}); });
   }
 };
 
@@ -209,7 +243,7 @@ class EngineGroup final : public ObjectBase<DFCLib::Group> {
   using ObjectBase::ObjectBase;
   std::string groupName() const override { return state_.get("group_name"); }
   bool isUserInGroup(std::string_view userName) const override {
-    return isUserInGroup(core_->db(), state_.get("group_name"), userName);
+    return guarded([&] { return isUserInGroup(core_->db(), state_.get("group_name"), userName); });
   }
 
  private:

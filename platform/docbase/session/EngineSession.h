@@ -20,10 +20,7 @@ class EngineSession final : public DFCLib::Session {
   std::string userName() const override { return core_->user(); }
   std::string loginTicket() const override { return core_->ticket(); }
   bool isConnected() const override { return core_->isConnected(); }
-  void disconnect() override {
-    inTransaction_ = false;
-    core_->disconnect();
-  }
+  void disconnect() override;
 
   std::unique_ptr<DFCLib::PersistentObject> getObject(const DFCLib::Id& id) override;
   std::unique_ptr<DFCLib::PersistentObject> newObject(std::string_view typeName) override;
@@ -34,14 +31,13 @@ class EngineSession final : public DFCLib::Session {
   void beginTrans() override;
   void commitTrans() override;
   void abortTrans() override;
-  bool isTransactionActive() const override { return inTransaction_; }
+  bool isTransactionActive() const override { return core_->inTransaction(); }
 
  private:
   template <class T>
   std::unique_ptr<T> fetchAs(const std::string& id, const char* what);
 
   std::shared_ptr<SessionCore> core_;
-  bool inTransaction_ = false;
 };
 
 // The engine session behind a client session; throws when the session is not the engine's.

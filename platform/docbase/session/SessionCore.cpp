@@ -29,7 +29,29 @@ TypeRegistry& SessionCore::types() {
   return *types_;
 }
 
+void SessionCore::beginTransaction() {
+  if (transaction_) throw DFCLib::Error("a transaction is already open on this session");
+  db().begin();
+  transaction_ = ++lastTransaction_;
+}
+
+void SessionCore::commitTransaction() {
+  if (!transaction_) throw DFCLib::Error("no transaction is open on this session");
+  db().commit();
+  transaction_ = 0;
+}
+
+void SessionCore::abortTransaction() {
+  if (!transaction_) throw DFCLib::Error("no transaction is open on this session");
+  aborted_.insert(transaction_);
+  transaction_ = 0;
+  db().rollback();
+  // Types made inside the transaction are gone with it.
+  types_->reload();
+}
+
 void SessionCore::disconnect() {
+  transaction_ = 0;
   if (!db_) return;
   while (db_->transactionDepth() > 0) {
     try {

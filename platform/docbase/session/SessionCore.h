@@ -3,10 +3,13 @@
 // so that an object outliving its session fails cleanly instead of touching a closed store.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "schema/TypeRegistry.h"
+#include "security/Access.h"
 #include "storage/Connection.h"
 
 namespace docbase {
@@ -31,9 +34,20 @@ class SessionCore {
   const std::string& file() const { return file_; }
   void setFile(std::string file) { file_ = std::move(file); }
   bool isSuperuser() const { return superuser_; }
+  Actor actor() const { return {user_, superuser_}; }
   bool isConnected() const { return db_ != nullptr; }
   // Rolls back an open transaction and closes the store connection.
   void disconnect();
+
+  // The client's transaction. Objects read or saved inside one that is then aborted hold what
+  // was undone: they are stale, and a save from them is refused.
+  void beginTransaction();
+  void commitTransaction();
+  void abortTransaction();
+  bool inTransaction() const { return transaction_ != 0; }
+  // The open transaction's number, 0 outside one.
+  std::uint64_t transaction() const { return transaction_; }
+  bool wasAborted(std::uint64_t transaction) const { return aborted_.count(transaction) > 0; }
   dql::PlanCache& plans() { return *plans_; }
 
  private:
@@ -45,6 +59,9 @@ class SessionCore {
   bool superuser_;
   std::string ticket_;
   std::string file_;
+  std::uint64_t transaction_ = 0;
+  std::uint64_t lastTransaction_ = 0;
+  std::set<std::uint64_t> aborted_;
 };
 
 }  // namespace docbase

@@ -7,7 +7,10 @@
 namespace docbase {
 
 int Connection::execute(std::string_view sql, const std::vector<SqlValue>& params) {
-  if (!tryExecute(sql, params)) throw DFCLib::Error("constraint failed: " + std::string(sql));
+  if (!tryExecute(sql, params)) {
+    throw DFCLib::Error(
+        "the docbase refused the change: a name that must be unique is taken, or an object it names is gone");
+  }
   return changes();
 }
 
@@ -23,7 +26,9 @@ std::optional<std::string> Connection::scalar(std::string_view sql, std::initial
 
 void Connection::begin() {
   if (depth_ == 0) {
-    executeScript(dialect().beginWrite());
+    // The outermost level is a savepoint too, so that a rollback can keep what must survive it
+    // while still holding the write lock.
+    executeScript(std::string(dialect().beginWrite()) + "; SAVEPOINT sp0");
   } else {
     executeScript("SAVEPOINT sp" + std::to_string(depth_));
   }
@@ -34,6 +39,7 @@ void Connection::commit() {
   if (depth_ == 0) throw DFCLib::Error("no transaction is open");
   if (depth_ == 1) {
     executeScript("COMMIT");
+    kept_.clear();
   } else {
     executeScript("RELEASE SAVEPOINT sp" + std::to_string(depth_ - 1));
   }
@@ -43,12 +49,40 @@ void Connection::commit() {
 void Connection::rollback() {
   if (depth_ == 0) throw DFCLib::Error("no transaction is open");
   --depth_;
-  if (depth_ == 0) {
-    executeScript("ROLLBACK");
-  } else {
-    const std::string name = "sp" + std::to_string(depth_);
+  const std::string name = "sp" + std::to_string(depth_);
+  if (depth_ > 0) {
     executeScript("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
+    replayKept();
+    return;
   }
+  if (kept_.empty()) {
+    executeScript("ROLLBACK");
+    return;
+  }
+  try {
+    executeScript("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
+    replayKept();
+    executeScript("COMMIT");
+  } catch (...) {
+    kept_.clear();
+    executeScript("ROLLBACK");
+    throw;
+  }
+  kept_.clear();
+}
+
+void Connection::keepAcrossRollback(const std::string& sql, std::vector<SqlValue> params) {
+  for (auto& [text, values] : kept_) {
+    if (text == sql) {
+      values = std::move(params);
+      return;
+    }
+  }
+  kept_.emplace_back(sql, std::move(params));
+}
+
+void Connection::replayKept() {
+  for (const auto& [sql, params] : kept_) execute(sql, params);
 }
 
 }  // namespace docbase

@@ -39,8 +39,16 @@ class Connection {
   void rollback();
   int transactionDepth() const noexcept { return depth_; }
 
+  // A statement whose effect must outlive a rollback of the transaction it ran in (the id
+  // sequence, so that no id is handed out twice): it runs again after any rollback, before the
+  // write lock is let go. One per statement text; forgotten when the outermost transaction ends.
+  void keepAcrossRollback(const std::string& sql, std::vector<SqlValue> params);
+
  private:
+  void replayKept();
+
   int depth_ = 0;
+  std::vector<std::pair<std::string, std::vector<SqlValue>>> kept_;
 };
 
 struct SqliteOptions {

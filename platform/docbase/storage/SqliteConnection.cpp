@@ -46,11 +46,11 @@ class SqliteConnection final : public Connection {
  public:
   SqliteConnection(const std::string& path, const SqliteOptions& options) : path_(path) {
     const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
-      throw DFCLib::Error("cannot open docbase file '" + path + "': " + why);
+      throw DFCLib::Error("cannot open docbase file '" + path + "': " + meaning(rc, ""));
     }
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
@@ -71,7 +71,7 @@ class SqliteConnection final : public Connection {
     Prepared& st = prepare(sql);
     bindAll(st, params.begin(), params.end());
     const int rc = stepToEnd(st, sql);
-    if (rc != SQLITE_DONE) fail(sql);
+    if (rc != SQLITE_DONE) fail(rc);
     return sqlite3_changes(db_);
   }
 
@@ -81,7 +81,7 @@ class SqliteConnection final : public Connection {
     const int rc = stepToEnd(st, sql);
     if (rc == SQLITE_DONE) return true;
     if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
-    fail(sql);
+    fail(rc);
   }
 
   std::vector<SqlRow> query(std::string_view sql, const std::vector<SqlValue>& params) override {
@@ -101,7 +101,7 @@ class SqliteConnection final : public Connection {
       rows.push_back(std::move(row));
     }
     sqlite3_reset(st.handle);
-    if (rc != SQLITE_DONE) fail(sql);
+    if (rc != SQLITE_DONE) fail(rc);
     return rows;
   }
 
@@ -110,11 +110,9 @@ class SqliteConnection final : public Connection {
   void executeScript(std::string_view sql) override {
     char* error = nullptr;
     const std::string text(sql);
-    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-      const std::string why = error ? error : sqlite3_errmsg(db_);
-      sqlite3_free(error);
-      throw DFCLib::Error(describe(why, sql));
-    }
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) fail(sqlite3_extended_errcode(db_));
   }
 
  private:
@@ -134,10 +132,9 @@ class SqliteConnection final : public Connection {
     // end. No statement is in use here: every call steps its statement to the end before returning.
     if (statements_.size() >= kMaxStatements) statements_.clear();
     auto st = std::make_unique<Prepared>();
-    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st->handle,
-                           nullptr) != SQLITE_OK) {
-      fail(sql);
-    }
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &st->handle, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
     return *statements_.emplace(std::string(sql), std::move(st)).first->second;
   }
 
@@ -156,7 +153,7 @@ class SqliteConnection final : public Connection {
         const auto& s = std::get<std::string>(*it);
         rc = sqlite3_bind_text(st.handle, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
       }
-      if (rc != SQLITE_OK) fail("binding parameter " + std::to_string(index));
+      if (rc != SQLITE_OK) fail(rc);
     }
   }
 
@@ -168,14 +165,46 @@ class SqliteConnection final : public Connection {
     return rc;
   }
 
-  std::string describe(const std::string& why, std::string_view sql) const {
-    if (why.find("database is locked") != std::string::npos || why.find("database is busy") != std::string::npos) {
-      return "docbase '" + path_ + "' is busy: another session holds it for writing";
+  // What a failure means to whoever uses the docbase. Neither the SQL nor the store's own wording
+  // goes out: the first means nothing to them, the second would tell an attacker how the
+  // statement was built.
+  std::string meaning(int rc, std::string_view detail) const {
+    switch (rc & 0xff) {
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+        return "docbase '" + path_ + "' is busy: another session holds it for writing";
+      case SQLITE_CONSTRAINT:
+        return "the docbase refused the change: a name that must be unique is taken, or an object it names is gone";
+      case SQLITE_INTERRUPT:
+        return "the statement was stopped";
+      case SQLITE_TOOBIG:
+      case SQLITE_RANGE:
+        return "the statement or one of its values is too large for the docbase";
+      case SQLITE_NOMEM:
+        return "the docbase store ran out of memory";
+      case SQLITE_FULL:
+        return "the disk that holds the docbase is full";
+      case SQLITE_IOERR:
+      case SQLITE_CANTOPEN:
+      case SQLITE_READONLY:
+      case SQLITE_PERM:
+      case SQLITE_AUTH:
+        return "the docbase file cannot be read or written";
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
+        return "the docbase file is damaged";
+      case SQLITE_ERROR:
+        // Limits on the size of a statement surface as plain errors.
+        if (detail.find("too large") != std::string_view::npos || detail.find("too many") != std::string_view::npos) {
+          return "the statement is too large for the docbase";
+        }
+        return "the docbase store could not run a statement (internal error " + std::to_string(rc) + ")";
+      default:
+        return "the docbase store failed (internal error " + std::to_string(rc) + ")";
     }
-    return "docbase store error: " + why + " [" + std::string(sql.substr(0, 200)) + "]";
   }
 
-  [[noreturn]] void fail(std::string_view sql) const { throw DFCLib::Error(describe(sqlite3_errmsg(db_), sql)); }
+  [[noreturn]] void fail(int rc) const { throw DFCLib::Error(meaning(rc, sqlite3_errmsg(db_))); }
 
   // Reads go through a mapping of the whole file (room to grow included) rather than a copy per
   // page read; the page cache then holds what the mapping cannot serve (pages still in the WAL,

@@ -4,6 +4,7 @@
 #include "DocbaseFixture.h"
 #include "Engine.h"
 #include "dfc/Error.h"
+#include "dql/DqlQuery.h"
 #include "session/EngineSession.h"
 #include "storage/Connection.h"
 
@@ -51,13 +52,50 @@ TEST_F(AccountsTest, EveryRefusedLoginSaysTheSame) {
 TEST_F(AccountsTest, PasswordsAreKeptOnlyAsArgon2idHashes) {
   createUser(*session_, "anne", "bonjour");
   const auto hash = engineSession(*session_).core().db().scalar(
-      "SELECT password_hash FROM dmi_user_password WHERE user_name = 'anne'");
+      "SELECT p.password_hash FROM dmi_user_password p JOIN dm_user_s u ON u.r_object_id = p.user_id "
+      "WHERE u.user_name = 'anne'");
   ASSERT_TRUE(hash);
   EXPECT_TRUE(hash->starts_with("$argon2id$")) << *hash;
   EXPECT_EQ(hash->find("bonjour"), std::string::npos);
   setUserPassword(*session_, "anne", "nouveau");
   EXPECT_THROW(login("anne", "bonjour"), DFCLib::Error);
   EXPECT_NO_THROW(login("anne", "nouveau"));
+}
+
+TEST_F(AccountsTest, APasswordBelongsToItsUserObject) {
+  createUser(*session_, "anne", "bonjour");
+  runDql(*session_, "UPDATE dm_user OBJECTS SET user_name = 'annie' WHERE user_name = 'anne'");
+  EXPECT_EQ(login("annie", "bonjour")->userName(), "annie");
+  EXPECT_NE(refusal("anne", "bonjour"), "accepted");
+  // Deleted, then made again under the same name: the old password does not come back.
+  runDql(*session_, "DELETE dm_user OBJECTS WHERE user_name = 'annie'");
+  runDql(*session_, "CREATE dm_user OBJECT SET user_name = 'annie'");
+  EXPECT_NE(refusal("annie", "bonjour"), "accepted");
+  EXPECT_EQ(engineSession(*session_).core().db().scalar("SELECT count(*) FROM dmi_user_password"), "1");
+}
+
+TEST_F(AccountsTest, TheLastActiveSuperuserStays) {
+  const auto error = [&](const std::string& dql) {
+    try {
+      runDql(*session_, dql);
+    } catch (const DFCLib::Error& e) {
+      return std::string(e.what());
+    }
+    return std::string("accepted");
+  };
+  const std::string last = "the last active superuser of the docbase cannot be";
+  EXPECT_NE(error("DELETE dm_user OBJECTS WHERE user_name = 'owner'").find(last), std::string::npos);
+  EXPECT_NE(error("UPDATE dm_user OBJECTS SET user_privileges = 0 WHERE user_name = 'owner'").find(last),
+            std::string::npos);
+  EXPECT_NE(error("UPDATE dm_user OBJECTS SET user_state = 1 WHERE user_name = 'owner'").find(last),
+            std::string::npos);
+  // With a second superuser, the first may step down; then the second is the last one.
+  createUser(*session_, "chef", "bonjour");
+  runDql(*session_, "UPDATE dm_user OBJECTS SET user_privileges = 16 WHERE user_name = 'chef'");
+  EXPECT_EQ(error("UPDATE dm_user OBJECTS SET user_privileges = 0 WHERE user_name = 'owner'"), "accepted");
+  auto chef = login("chef", "bonjour");
+  EXPECT_THROW(runDql(*chef, "DELETE dm_user OBJECTS WHERE user_name = 'chef'"), DFCLib::Error);
+  EXPECT_NO_THROW(runDql(*chef, "DELETE dm_user OBJECTS WHERE user_name = 'owner'"));
 }
 
 TEST_F(AccountsTest, OnlyASuperuserCreatesUsers) {

@@ -5,6 +5,8 @@
 #include "DocbaseFixture.h"
 #include "dfc/Error.h"
 #include "dql/DqlQuery.h"
+#include "session/EngineSession.h"
+#include "storage/Connection.h"
 
 namespace docbase::testing {
 namespace {
@@ -35,16 +37,40 @@ TEST_F(DqlLimitsTest, DeepNestingIsRefusedNotFatal) {
   }
 }
 
-TEST_F(DqlLimitsTest, LongChainsOfConditionsRunOrFailCleanly) {
-  const std::string terms = repeat("title = 'x'", 20000, " and ");
-  try {
-    EXPECT_EQ(runDql(*session_, "select count(*) from dm_document where " + terms).rows.at(0).at(0), "0");
-  } catch (const DFCLib::Error& e) {
-    // The store may find the expression too large; that is an error, not a crash.
-    EXPECT_NE(std::string(e.what()).find("store error"), std::string::npos) << e.what();
+// What the store wrote in its own words, or the SQL a statement became.
+bool leaksTheStore(const std::string& message) {
+  for (const char* word : {"SELECT", "sqlite", "SQL", "WHERE", "syntax error", "constraint failed", "Expression tree"}) {
+    if (message.find(word) != std::string::npos) return true;
   }
-  const auto result = runDql(*session_, "select count(*) from dm_document where " + repeat("title = 'x'", 500, " or "));
-  EXPECT_EQ(result.rows.at(0).at(0), "0");
+  return false;
+}
+
+TEST_F(DqlLimitsTest, LongChainsOfConditionsRun) {
+  for (const char* op : {" and ", " or "}) {
+    const std::string terms = repeat("title = 'x'", 3000, op);
+    EXPECT_EQ(runDql(*session_, "select count(*) from dm_document where " + terms).rows.at(0).at(0), "0") << op;
+  }
+  const std::string names = repeat("object_name = 'x'", 3000, " or ");
+  EXPECT_EQ(runDql(*session_, "UPDATE dm_document OBJECTS SET title = 'y' WHERE " + names).rows.at(0).at(0), "0");
+}
+
+TEST_F(DqlLimitsTest, WhatTheStoreCannotTakeIsRefusedInTheEnginesWords) {
+  // More columns than the store returns in one row.
+  try {
+    runDql(*session_, "select " + repeat("title", 2500, ", ") + " from dm_document");
+    ADD_FAILURE() << "accepted";
+  } catch (const DFCLib::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("too large for the docbase"), std::string::npos) << e.what();
+    EXPECT_FALSE(leaksTheStore(e.what())) << e.what();
+  }
+}
+
+// Whatever a damaged docbase makes the engine trip on reaches the caller as the one error type.
+TEST_F(DqlLimitsTest, NothingButTheClientErrorLeavesTheEngine) {
+  auto acl = makeNamedAcl("ACL_ABIMEE");
+  engineSession(*session_).core().db().execute("UPDATE dm_acl_r SET r_accessor_permit = 'beaucoup'");
+  auto reread = session_->getACL(kOwner, "ACL_ABIMEE");
+  EXPECT_THROW(reread->accessorPermit(0), DFCLib::Error);
 }
 
 TEST_F(DqlLimitsTest, TypesMadeInAnAbortedTransactionAreForgotten) {

@@ -114,6 +114,29 @@ TEST_F(StoreTest, AFailedSaveInsideATransactionUndoesOnlyItself) {
   EXPECT_TRUE(session_->getObjectByPath("/Keep/One"));
 }
 
+TEST_F(StoreTest, IdsAreNeverHandedOutTwiceAfterARollback) {
+  const auto sequence = [](const DFCLib::PersistentObject& o) { return o.objectId().text().substr(8); };
+  makeFolder("/Ids");
+  // Aborted by the client: the ids it took stay taken, for this session and for the others.
+  session_->beginTrans();
+  auto first = makeFolder("/Ids/Undone");
+  session_->abortTrans();
+  auto second = session_->newObject("dm_folder");
+  EXPECT_GT(sequence(*second), sequence(*first));
+  auto other = login();
+  auto third = other->newObject("dm_document");
+  EXPECT_GT(sequence(*third), sequence(*second));
+  // A save that fails inside a transaction rolls back to its savepoint only; the commit that
+  // follows keeps the ids it took too.
+  session_->beginTrans();
+  auto clash = session_->newObject("dm_folder");
+  clash->setString("object_name", "Ids");
+  EXPECT_THROW(clash->save(), DFCLib::Error);  // a folder linked nowhere
+  session_->commitTrans();
+  EXPECT_GT(sequence(*session_->newObject("dm_folder")), sequence(*clash));
+  EXPECT_EQ(session_->getObjectByPath("/Ids/Undone"), nullptr);  // the abort did undo it
+}
+
 TEST_F(StoreTest, AReopenedDocbaseHoldsEverything) {
   makeCourseType();
   auto acl = makeNamedAcl("ACL_PROJET");
