@@ -58,6 +58,9 @@ struct BoundSelect {
   std::map<const Expr*, std::unique_ptr<BoundSelect>> subqueries;
   // For each ANY node: the source and the type whose _r table its values come from.
   std::map<const Expr*, std::pair<std::size_t, const TypeInfo*>> anys;
+  // Aggregates (count, min...) or GROUP BY: one row per group, bare columns grouped.
+  bool aggregated = false;
+  bool grouped() const { return aggregated || !stmt->groupBy.empty() || stmt->having; }
 };
 
 class Binder {
@@ -70,6 +73,11 @@ class Binder {
   void bindSource(BoundSelect& scope, const FromItem& item);
   void bindOutputs(BoundSelect& scope);
   void bindExpr(BoundSelect& scope, const Expr& expr, const Expr* any);
+  void bindFunction(BoundSelect& scope, const Expr& e, const Expr* any);
+  void bindGroupBy(BoundSelect& scope);
+  void bindOrderBy(BoundSelect& scope);
+  // Every column outside an aggregate must be one the rows are grouped by.
+  void checkGrouping(const BoundSelect& scope) const;
   ColumnRef resolve(BoundSelect& scope, const Expr& column);
   std::optional<ColumnRef> lookup(const BoundSelect& scope, std::size_t source, const std::string& name) const;
   void useColumn(BoundSelect& scope, const ColumnRef& ref);
@@ -81,6 +89,8 @@ class Binder {
 
   TypeRegistry& types_;
   int aliasCounter_ = 0;
+  bool aggregatesAllowed_ = false;  // binding the select list, HAVING or ORDER BY
+  bool insideAggregate_ = false;
 };
 
 }  // namespace docbase::dql

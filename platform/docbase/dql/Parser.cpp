@@ -132,7 +132,7 @@ class Parser {
   void refuseClause() const {
     static const std::pair<const char*, const char*> kClauses[] = {
         {"union", "UNION"},         {"search", "SEARCH (full-text search)"}, {"with", "WITH"},
-        {"within", "WITHIN PARTITION"}, {"group", "GROUP BY"},        {"having", "HAVING"},
+        {"within", "WITHIN PARTITION"},
         {"enable", "ENABLE"},       {"for", "FOR READ|BROWSE|WRITE|DELETE"},  {"limit", "LIMIT"},
         {"intersect", "INTERSECT"}, {"except", "EXCEPT"},                      {"in", "IN DOCUMENT|ASSEMBLY"}};
     for (const auto& [keyword, name] : kClauses) {
@@ -209,6 +209,13 @@ class Parser {
       unsupported("(" + upper(peek(1).text) + ") after a type", peek().column);
     }
     if (accept("where")) stmt.where = expression();
+    if (accept("group")) {
+      expect("by");
+      do {
+        stmt.groupBy.push_back(operand());
+      } while (acceptSymbol(","));
+    }
+    if (accept("having")) stmt.having = expression();
     if (accept("order")) {
       expect("by");
       do {
@@ -330,6 +337,7 @@ class Parser {
       else if (accept("nullstring")) e->op = "nullstring";
       else if (accept("nulldate")) e->op = "nulldate";
       else if (accept("nullint")) e->op = "nullint";
+      else if (accept("nullid")) e->op = "nullid";
       else fail();
       e->args = {left};
       return e;
@@ -427,6 +435,7 @@ class Parser {
       // Any name: the binder knows the functions, and names the ones it does not.
       auto e = make(Expr::Kind::Function, column);
       e->text = function;
+      e->distinct = accept("distinct");
       if (!peek().isSymbol(")")) {
         do {
           e->args.push_back(operand());
@@ -436,6 +445,10 @@ class Parser {
       return e;
     }
     if (isReserved(t)) fail();
+    if (t.is("user") && !peek(1).isSymbol(".")) {
+      next();
+      return make(Expr::Kind::User, t.column);
+    }
     auto e = make(Expr::Kind::Column, t.column);
     e->text = identifier();
     if (acceptSymbol(".")) {

@@ -22,7 +22,8 @@ struct GeneratedSql {
 
 class SqlGenerator {
  public:
-  explicit SqlGenerator(const Dialect& dialect) : dialect_(dialect) {}
+  // `user`: the session's user, for USER.
+  explicit SqlGenerator(const Dialect& dialect, std::string user = {}) : dialect_(dialect), user_(std::move(user)) {}
   GeneratedSql generate(const BoundSelect& select);
 
  private:
@@ -41,6 +42,7 @@ class SqlGenerator {
   std::string folderSql(const BoundSelect& scope, const Expr& e);
   std::string literal(const Expr& e, const ColumnRef* against);
   std::string operandSql(const BoundSelect& scope, const Expr& e, const ColumnRef* against);
+  std::string functionSql(const BoundSelect& scope, const Expr& e);
   std::string param(SqlValue value);
   std::string param(ParamSpec spec);
   // A parameter read off a literal of the statement (String or Number) as text.
@@ -49,6 +51,7 @@ class SqlGenerator {
   const Expr* drivingFolder(const BoundSelect& scope) const;
 
   const Dialect& dialect_;
+  std::string user_;
   std::vector<ParamSpec> params_;
   // The alias of the _r table an ANY walks, by (scope, source, type).
   std::map<std::tuple<const BoundSelect*, std::size_t, const TypeInfo*>, std::string> anyAliases_;
