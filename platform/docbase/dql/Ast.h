@@ -64,6 +64,7 @@ struct FromItem {
   std::string name;
   std::string alias;
   int column = 0;
+  bool withDeleted = false;  // (DELETED): objects marked deleted too
 };
 
 struct OrderItem {
@@ -79,6 +80,9 @@ struct SelectStmt {
   std::vector<ExprPtr> groupBy;
   ExprPtr having;
   std::vector<OrderItem> orderBy;
+  // ENABLE (...) hints that change the result; those that only steer performance are dropped.
+  ExprPtr returnTop;      // RETURN_TOP n: a Number
+  bool rowBased = false;  // ROW_BASED: repeating attributes one row per value, compared directly
 };
 
 struct UpdateOp {

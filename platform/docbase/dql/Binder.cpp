@@ -202,7 +202,16 @@ void Binder::bindSource(BoundSelect& scope, const FromItem& item) {
     if (other.name == source.name) fail("DQL_E_BAD_QUALIFIER", "'" + source.name + "' is named twice in FROM", item.column);
   }
   source.sqlAlias = "t" + std::to_string(aliasCounter_++);
+  const bool hide = source.kind == BoundSource::Kind::Type && source.type->isSysObject() && !item.withDeleted;
   scope.sources.push_back(std::move(source));
+  if (hide) {
+    // Objects marked deleted are out of every query that does not ask for them.
+    const auto ref = lookup(scope, scope.sources.size() - 1, "i_is_deleted");
+    if (ref) {
+      scope.sources.back().hideDeleted = ref->owner;
+      useColumn(scope, *ref);
+    }
+  }
 }
 
 std::optional<ColumnRef> Binder::lookup(const BoundSelect& scope, std::size_t index, const std::string& name) const {
@@ -458,7 +467,7 @@ void Binder::bindOutputs(BoundSelect& scope) {
   }
   for (auto& out : scope.outputs) {
     if (!out.column || !out.column->repeating) continue;
-    if (scope.objectIdSelected) {
+    if (scope.objectIdSelected && !scope.stmt->rowBased) {
       out.aggregated = true;
     } else {
       scope.sources[out.column->source].valueJoins[out.column->owner].push_back(out.column->name);
@@ -470,7 +479,11 @@ void Binder::bindExpr(BoundSelect& scope, const Expr& e, const Expr* any) {
   switch (e.kind) {
     case Expr::Kind::Column: {
       const ColumnRef ref = resolve(scope, e);
-      if (ref.repeating) {
+      if (ref.repeating && !any && ref.scope->stmt->rowBased) {
+        // ROW_BASED: each row is one value position, compared as it is.
+        auto& columns = ref.scope->sources[ref.source].valueJoins[ref.owner];
+        if (std::find(columns.begin(), columns.end(), ref.name) == columns.end()) columns.push_back(ref.name);
+      } else if (ref.repeating) {
         if (!any) {
           // Inside a select-list function a repeating attribute gives one row per value.
           fail("DQL_E_REPEATING_NEEDS_ANY", "repeating attribute '" + e.text + "' needs ANY here", e.column);

@@ -29,6 +29,8 @@ struct BoundSource {
   std::set<const TypeInfo*> singleJoins;
   // Types whose _r table is joined to give one row per value of a selected repeating attribute.
   std::map<const TypeInfo*, std::vector<std::string>> valueJoins;
+  // The type declaring i_is_deleted, when objects marked deleted are left out (no (DELETED)).
+  const TypeInfo* hideDeleted = nullptr;
 };
 
 struct ColumnRef {

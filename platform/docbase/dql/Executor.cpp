@@ -277,7 +277,7 @@ std::vector<std::string> Executor::matchingIds(const std::string& type, const Ex
   id->text = "r_object_id";
   id->column = column;
   stmt.items.push_back({id, ""});
-  stmt.from.push_back({type, "", column});
+  stmt.from.push_back({type, "", column, true});
   stmt.where = where;
   std::vector<std::string> ids;
   for (const auto& row : select(stmt).rows) ids.push_back(row[0].value_or(""));

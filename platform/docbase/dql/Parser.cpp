@@ -133,7 +133,7 @@ class Parser {
     static const std::pair<const char*, const char*> kClauses[] = {
         {"union", "UNION"},         {"search", "SEARCH (full-text search)"}, {"with", "WITH"},
         {"within", "WITHIN PARTITION"},
-        {"enable", "ENABLE"},       {"for", "FOR READ|BROWSE|WRITE|DELETE"},  {"limit", "LIMIT"},
+        {"for", "FOR READ|BROWSE|WRITE|DELETE"},  {"limit", "LIMIT"},
         {"intersect", "INTERSECT"}, {"except", "EXCEPT"},                      {"in", "IN DOCUMENT|ASSEMBLY"}};
     for (const auto& [keyword, name] : kClauses) {
       if (peek().is(keyword)) unsupported(name, peek().column);
@@ -199,15 +199,21 @@ class Parser {
       FromItem item;
       item.column = peek().column;
       item.name = identifier();
+      if (peek().isSymbol("(") && peek(1).kind == TokenKind::Identifier) {
+        // (ALL): every version, which is the one version each object has here; (DELETED).
+        next();
+        do {
+          if (accept("deleted")) item.withDeleted = true;
+          else if (!accept("all")) unsupported("(" + upper(peek().text) + ") after a type", peek().column);
+        } while (acceptSymbol(","));
+        expectSymbol(")");
+      }
       accept("as");
       if (peek().kind == TokenKind::Identifier && !isClauseKeyword(peek()) && !isReserved(peek())) {
         item.alias = identifier();
       }
       stmt.from.push_back(std::move(item));
     } while (acceptSymbol(","));
-    if (peek().isSymbol("(") && peek(1).kind == TokenKind::Identifier) {
-      unsupported("(" + upper(peek(1).text) + ") after a type", peek().column);
-    }
     if (accept("where")) stmt.where = expression();
     if (accept("group")) {
       expect("by");
@@ -227,7 +233,31 @@ class Parser {
         stmt.orderBy.push_back(std::move(item));
       } while (acceptSymbol(","));
     }
+    if (accept("enable")) hints(stmt);
     return stmt;
+  }
+
+  void hints(SelectStmt& stmt) {
+    // Hints that only steer how the platform's own store runs a query: accepted, without effect.
+    static const char* const kPerformance[] = {"fetch_all_results", "optimize_top", "force_order", "sql_def_result_set",
+                                               "noftdql", "ftdql", "try_ftdql_first", "uncommitted_read",
+                                               "group_list_limit", "optimization_level"};
+    expectSymbol("(");
+    do {
+      const Token& hint = peek();
+      const std::string name = identifier();
+      if (name == "return_top") {
+        if (peek().kind != TokenKind::Number) fail();
+        stmt.returnTop = operand();
+      } else if (name == "row_based") {
+        stmt.rowBased = true;
+      } else if (std::any_of(std::begin(kPerformance), std::end(kPerformance), [&](const char* k) { return name == k; })) {
+        if (peek().kind == TokenKind::Number) next();
+      } else {
+        unsupported("hint " + upper(name), hint.column);
+      }
+    } while (acceptSymbol(","));
+    expectSymbol(")");
   }
 
   static bool isReserved(const Token& t) {

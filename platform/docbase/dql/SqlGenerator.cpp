@@ -182,7 +182,7 @@ std::string SqlGenerator::joinedSql(const BoundSelect& scope, const Expr& predic
   const BoundSelect& sub = *joined.subqueries[0];
   std::string sql = "(" + column + " = " + outputSql(sub, sub.outputs[0]);
   if (sub.stmt->where) sql += " AND " + exprSql(sub, *sub.stmt->where);
-  return sql + ")";
+  return sql + sourceFilters(sub) + ")";
 }
 
 std::string SqlGenerator::selectSql(const BoundSelect& scope) {
@@ -194,7 +194,12 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     sql += outputSql(scope, scope.outputs[i]) + " AS c" + std::to_string(i);
   }
   sql += " FROM " + fromSql(scope);
-  if (scope.stmt->where) sql += " WHERE " + exprSql(scope, *scope.stmt->where);
+  const std::string filters = sourceFilters(scope);
+  if (scope.stmt->where) {
+    sql += " WHERE " + exprSql(scope, *scope.stmt->where) + filters;
+  } else if (!filters.empty()) {
+    sql += " WHERE " + filters.substr(5);
+  }
   for (std::size_t i = 0; i < scope.stmt->groupBy.size(); ++i) {
     sql += i ? ", " : " GROUP BY ";
     sql += operandSql(scope, *scope.stmt->groupBy[i], nullptr);
@@ -231,6 +236,15 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     sql += term + (order[i].descending ? " DESC" : "");
   }
   for (std::size_t i = 0; i < valueOrder.size(); ++i) sql += (i == 0 && order.empty() ? " ORDER BY " : ", ") + valueOrder[i];
+  if (scope.stmt->returnTop) sql += " LIMIT " + literal(*scope.stmt->returnTop, nullptr);
+  return sql;
+}
+
+std::string SqlGenerator::sourceFilters(const BoundSelect& scope) const {
+  std::string sql;
+  for (const auto& source : scope.sources) {
+    if (source.hideDeleted) sql += " AND " + singleJoinAlias(source, source.hideDeleted) + ".\"i_is_deleted\" = 0";
+  }
   return sql;
 }
 

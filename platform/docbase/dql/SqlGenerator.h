@@ -35,6 +35,8 @@ class SqlGenerator {
   const BoundSelect* subqueryOf(const BoundSelect& scope, const Expr& predicate, const Expr** column) const;
   bool joinable(const BoundSelect& sub) const;
   std::string joinedSql(const BoundSelect& scope, const Expr& predicate);
+  // Conditions the sources set themselves (objects marked deleted left out), each with " AND ".
+  std::string sourceFilters(const BoundSelect& scope) const;
   std::string outputSql(const BoundSelect& scope, const OutputColumn& out);
   std::string exprSql(const BoundSelect& scope, const Expr& e);
   std::string compareSql(const BoundSelect& scope, const Expr& e);
