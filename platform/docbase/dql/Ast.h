@@ -148,7 +148,14 @@ struct AlterUserStmt {
   std::string password;
 };
 
+struct DropStmt {
+  enum class Kind { Group, User, Type };
+  Kind kind = Kind::Group;
+  std::string name;
+  int column = 0;  // where the name is
+};
+
 using Statement = std::variant<SelectStmt, ChangeStmt, UpdateStmt, CreateObjectStmt, DeleteStmt, CreateTypeStmt,
-                               CreateGroupStmt, AlterGroupStmt, AlterUserStmt>;
+                               CreateGroupStmt, AlterGroupStmt, AlterUserStmt, DropStmt>;
 
 }  // namespace docbase::dql

@@ -47,6 +47,19 @@ class Parser {
         refuseKind("ALTER", {"type", "aspect", "acl", "table", "object", "lifecycle"});
         fail();
       }
+      if (accept("drop")) {
+        DropStmt stmt;
+        if (accept("group")) stmt.kind = DropStmt::Kind::Group;
+        else if (accept("user")) stmt.kind = DropStmt::Kind::User;
+        else if (accept("type")) stmt.kind = DropStmt::Kind::Type;
+        else {
+          refuseKind("DROP", {"table", "index", "aspect", "acl", "view", "lifecycle"});
+          fail();
+        }
+        stmt.column = peek().column;
+        stmt.name = stmt.kind == DropStmt::Kind::Type ? identifier() : name();
+        return stmt;
+      }
       refuseStatement();
       fail();
     }();
