@@ -1,7 +1,7 @@
 // The application's queries on a docbase of 5,000 course projects and 1,000,000 documents, each
 // run as DQL through the client interface and as the best SQL one would write by hand on the same
-// file, binding the same values to a prepared statement. The ratio of the two is the price of the
-// query language. Each call carries another literal (a name, an id, a path), as the application's
+// file, binding the same values to a prepared statement and leaving out objects marked deleted as
+// DQL does. The ratio of the two is the price of the query language. Each call carries another literal (a name, an id, a path), as the application's
 // calls do.
 //
 // Each query runs a third time as an ordinary user (a member of "conception", which the ACLs
@@ -154,15 +154,19 @@ std::vector<QueryPair> queries() {
 
   std::vector<QueryPair> all;
   all.push_back({"course_list", {course + " order by r_object_id"},
-                 courseSql + "GROUP BY c.r_object_id ORDER BY c.r_object_id", {{}}, courseColumns});
+                 courseSql + "WHERE s.i_is_deleted = 0 GROUP BY c.r_object_id ORDER BY c.r_object_id", {{}},
+                 courseColumns});
 
   QueryPair byState{"course_list_by_state", {},
-                    courseSql + "WHERE c.etat_a = ? GROUP BY c.r_object_id ORDER BY c.r_object_id", {}, courseColumns};
+                    courseSql + "WHERE c.etat_a = ? AND s.i_is_deleted = 0 GROUP BY c.r_object_id ORDER BY c.r_object_id",
+                    {}, courseColumns};
   fill(byState, states, [&](const std::string& v) { return course + " where etat_a = " + quoted(v) + " order by r_object_id"; });
   all.push_back(byState);
 
   all.push_back({"course_states", {"select distinct etat_a from dossier_projet_cours"},
-                 "SELECT DISTINCT etat_a FROM dossier_projet_cours_s", {{}}, {"etat_a"}});
+                 "SELECT DISTINCT c.etat_a FROM dossier_projet_cours_s c JOIN dm_sysobject_s s ON s.r_object_id = "
+                 "c.r_object_id WHERE s.i_is_deleted = 0",
+                 {{}}, {"etat_a"}});
   all.push_back(
       {"general_list",
        {"select r_object_id, object_name, subject, projet_type, etat_a, pers_responsable, serv_responsable "
@@ -170,13 +174,14 @@ std::vector<QueryPair> queries() {
        "SELECT g.r_object_id, s.object_name, s.subject, g.projet_type, g.etat_a, "
        "(SELECT group_concat(pers_responsable, ', ') FROM dossier_projet_general_r r WHERE r.r_object_id = g.r_object_id), "
        "(SELECT group_concat(serv_responsable, ', ') FROM dossier_projet_general_r r WHERE r.r_object_id = g.r_object_id) "
-       "FROM dossier_projet_general_s g JOIN dm_sysobject_s s ON s.r_object_id = g.r_object_id ORDER BY g.r_object_id",
+       "FROM dossier_projet_general_s g JOIN dm_sysobject_s s ON s.r_object_id = g.r_object_id "
+       "WHERE s.i_is_deleted = 0 ORDER BY g.r_object_id",
        {{}},
        {"r_object_id", "object_name", "subject", "projet_type", "etat_a", "pers_responsable", "serv_responsable"}});
 
   QueryPair byName{"course_by_name", {},
                    "SELECT s.r_object_id FROM dm_sysobject_s s JOIN dossier_projet_cours_s c ON c.r_object_id = "
-                   "s.r_object_id WHERE s.object_name = ?",
+                   "s.r_object_id WHERE s.object_name = ? AND s.i_is_deleted = 0",
                    {}, {"r_object_id"}};
   fill(byName, courseNames, [](const std::string& v) {
     return "select r_object_id from dossier_projet_cours where object_name = " + quoted(v);
@@ -186,7 +191,7 @@ std::vector<QueryPair> queries() {
   QueryPair subFolders{"sub_folders_by_id", {},
                        "SELECT s.r_object_id, s.object_name FROM dm_sysobject_r r JOIN dossier_maitre_s m ON "
                        "m.r_object_id = r.r_object_id JOIN dm_sysobject_s s ON s.r_object_id = r.r_object_id "
-                       "WHERE r.i_folder_id = ?",
+                       "WHERE r.i_folder_id = ? AND s.i_is_deleted = 0",
                        {}, {"r_object_id", "object_name"}};
   fill(subFolders, courseIds, [](const std::string& v) {
     return "SELECT r_object_id, object_name FROM dossier_maitre WHERE FOLDER (ID('" + v + "'))";
@@ -206,7 +211,7 @@ std::vector<QueryPair> queries() {
   QueryPair holders{"holders_of_level", {},
                     "SELECT r.r_accessor_name FROM dm_sysobject_s s JOIN dm_acl_s a ON a.object_name = s.acl_name "
                     "JOIN dm_acl_r r ON r.r_object_id = a.r_object_id WHERE s.r_object_id = ? AND "
-                    "r.r_accessor_permit = 6 ORDER BY r.r_accessor_name",
+                    "s.i_is_deleted = 0 AND r.r_accessor_permit = 6 ORDER BY r.r_accessor_name",
                     {}, {"r_accessor_name"}};
   fill(holders, subFolderIds, [](const std::string& v) {
     return "select r_accessor_name from dm_acl_r where r_object_id = (select r_object_id from dm_acl where "
@@ -236,7 +241,7 @@ std::vector<QueryPair> queries() {
   QueryPair categories{"sub_categories", {},
                        "SELECT s.object_name FROM dm_folder_r p JOIN dm_sysobject_r r ON r.i_folder_id = p.r_object_id "
                        "JOIN dm_sysobject_s s ON s.r_object_id = r.r_object_id WHERE p.r_folder_path = ? AND "
-                       "s.r_object_type = 'dossier_maitre' AND s.object_name <> ?",
+                       "s.r_object_type = 'dossier_maitre' AND s.object_name <> ? AND s.i_is_deleted = 0",
                        {}, {"object_name"}};
   for (std::size_t i = 0; i < coursePaths.size(); ++i) {
     const std::string& except = parts.at(i % parts.size());

@@ -25,7 +25,7 @@ struct Expr {
     Column,     // qualifier (may be empty) . name
     Star,       // * in a select list
     CountStar,  // count(*)
-    Function,   // name: upper, lower, id, date; args
+    Function,   // text: the name, lower case (the binder knows which exist); args
     Not,        // args[0]
     And,        // args: every operand of a run of ANDs
     Or,         // args: every operand of a run of ORs
@@ -33,10 +33,11 @@ struct Expr {
     Like,       // args[0] LIKE args[1] [ESCAPE args[2]]; negated
     InList,     // args[0] IN (args[1..]); negated
     InSelect,   // args[0] IN (subquery); negated
-    IsNull,     // args[0] IS NULL | NULLSTRING | NULLDATE (op); negated
+    IsNull,     // args[0] IS NULL | NULLSTRING | NULLDATE | NULLID | NULLINT (op); negated
     Any,        // ANY args[0]: the predicate holds for some value position
     Folder,     // FOLDER(text) or FOLDER(ID(text)); op "cabinet" for CABINET; descend
     Subquery,   // a scalar subquery
+    User,       // USER: the name of the session's user
   };
   Kind kind;
   int column = 0;  // where it starts in the statement text
@@ -48,6 +49,7 @@ struct Expr {
   std::string op;
   bool negated = false;
   bool descend = false;
+  bool distinct = false;  // Function: an aggregate over distinct values
   bool byId = false;
   std::vector<ExprPtr> args;
   std::shared_ptr<const SelectStmt> subquery;
@@ -62,6 +64,7 @@ struct FromItem {
   std::string name;
   std::string alias;
   int column = 0;
+  bool withDeleted = false;  // (DELETED): objects marked deleted too
 };
 
 struct OrderItem {
@@ -74,7 +77,12 @@ struct SelectStmt {
   std::vector<SelectItem> items;
   std::vector<FromItem> from;
   ExprPtr where;
+  std::vector<ExprPtr> groupBy;
+  ExprPtr having;
   std::vector<OrderItem> orderBy;
+  // ENABLE (...) hints that change the result; those that only steer performance are dropped.
+  ExprPtr returnTop;      // RETURN_TOP n: a Number
+  bool rowBased = false;  // ROW_BASED: repeating attributes one row per value, compared directly
 };
 
 struct UpdateOp {
@@ -140,7 +148,14 @@ struct AlterUserStmt {
   std::string password;
 };
 
+struct DropStmt {
+  enum class Kind { Group, User, Type };
+  Kind kind = Kind::Group;
+  std::string name;
+  int column = 0;  // where the name is
+};
+
 using Statement = std::variant<SelectStmt, ChangeStmt, UpdateStmt, CreateObjectStmt, DeleteStmt, CreateTypeStmt,
-                               CreateGroupStmt, AlterGroupStmt, AlterUserStmt>;
+                               CreateGroupStmt, AlterGroupStmt, AlterUserStmt, DropStmt>;
 
 }  // namespace docbase::dql

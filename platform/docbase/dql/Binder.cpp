@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dql/DqlError.h"
+#include "dql/Functions.h"
 #include "schema/TypeRegistry.h"
 
 namespace docbase::dql {
@@ -44,37 +45,140 @@ bool isLiteral(const Expr& e) {
 }  // namespace
 
 std::unique_ptr<BoundSelect> Binder::bind(const SelectStmt& stmt, BoundSelect* outer) {
+  // A subquery has its own select list and WHERE: what the enclosing clause allows stays outside.
+  const bool allowed = aggregatesAllowed_;
+  const bool inside = insideAggregate_;
+  aggregatesAllowed_ = false;
+  insideAggregate_ = false;
   auto scope = std::make_unique<BoundSelect>();
   scope->stmt = &stmt;
   scope->outer = outer;
   for (const auto& item : stmt.from) bindSource(*scope, item);
+  aggregatesAllowed_ = true;
   bindOutputs(*scope);
+  aggregatesAllowed_ = false;
   if (stmt.where) bindExpr(*scope, *stmt.where, nullptr);
-  for (const auto& order : stmt.orderBy) {
+  bindGroupBy(*scope);
+  if (stmt.having) {
+    aggregatesAllowed_ = true;
+    bindExpr(*scope, *stmt.having, nullptr);
+    aggregatesAllowed_ = false;
+  }
+  bindOrderBy(*scope);
+  if (scope->grouped()) checkGrouping(*scope);
+  aggregatesAllowed_ = allowed;
+  insideAggregate_ = inside;
+  return scope;
+}
+
+void Binder::bindGroupBy(BoundSelect& scope) {
+  for (const auto& item : scope.stmt->groupBy) {
+    const Expr& e = *item;
+    if (e.kind != Expr::Kind::Column) {
+      bindExpr(scope, e, nullptr);
+      continue;
+    }
+    const ColumnRef ref = resolve(scope, e);
+    if (ref.repeating) {
+      // Grouped by value: the attribute must be selected, which gives one row per value.
+      const auto& joins = scope.sources[ref.source].valueJoins;
+      const auto it = joins.find(ref.owner);
+      const bool selected = it != joins.end() && std::count(it->second.begin(), it->second.end(), ref.name);
+      if (!selected) {
+        fail("DQL_E_BAD_GROUP", "GROUP BY repeating attribute '" + e.text + "' needs it in the select list", e.column);
+      }
+    }
+    scope.columns[&e] = ref;
+    useColumn(scope, ref);
+  }
+}
+
+void Binder::bindOrderBy(BoundSelect& scope) {
+  aggregatesAllowed_ = scope.grouped();
+  for (const auto& order : scope.stmt->orderBy) {
     const Expr& e = *order.expr;
     if (e.kind == Expr::Kind::Number) {
       const std::string& digits = e.text;
       const bool valid = !digits.empty() && digits.size() < 6 && digits.find_first_not_of("0123456789") == std::string::npos;
       const int position = valid ? std::stoi(digits) : 0;
-      if (position < 1 || position > static_cast<int>(scope->outputs.size())) {
+      if (position < 1 || position > static_cast<int>(scope.outputs.size())) {
         fail("DQL_E_BAD_ORDER", "ORDER BY position " + digits + " is not in the select list", e.column);
       }
       continue;
     }
     if (e.kind == Expr::Kind::Column && e.qualifier.empty()) {
-      const auto it = std::find_if(scope->outputs.begin(), scope->outputs.end(),
+      const auto it = std::find_if(scope.outputs.begin(), scope.outputs.end(),
                                    [&](const OutputColumn& o) { return o.name == e.text; });
-      if (it != scope->outputs.end()) continue;
+      if (it != scope.outputs.end()) continue;
     }
-    if (e.kind != Expr::Kind::Column && e.kind != Expr::Kind::Function) {
+    if (e.kind != Expr::Kind::Column && e.kind != Expr::Kind::Function && e.kind != Expr::Kind::CountStar) {
       fail("DQL_E_BAD_ORDER", "ORDER BY takes attribute names or select-list positions", e.column);
     }
-    bindExpr(*scope, e, nullptr);
-    if (e.kind == Expr::Kind::Column && scope->columns.at(&e).repeating) {
+    bindExpr(scope, e, nullptr);
+    if (e.kind == Expr::Kind::Column && scope.columns.at(&e).repeating) {
       fail("DQL_E_BAD_ORDER", "cannot order by repeating attribute '" + e.text + "'", e.column);
     }
   }
-  return scope;
+  aggregatesAllowed_ = false;
+}
+
+namespace {
+
+// Columns of an expression outside any aggregate and any subquery.
+void bareColumns(const Expr& e, std::vector<const Expr*>& out) {
+  switch (e.kind) {
+    case Expr::Kind::Column:
+      out.push_back(&e);
+      return;
+    case Expr::Kind::CountStar:
+      return;
+    case Expr::Kind::Function:
+      if (const FunctionInfo* f = findFunction(e.text); f && f->aggregate) return;
+      for (std::size_t i = (findFunction(e.text) && findFunction(e.text)->datePart) ? 1 : 0; i < e.args.size(); ++i) {
+        bareColumns(*e.args[i], out);
+      }
+      return;
+    default:
+      for (const auto& arg : e.args) bareColumns(*arg, out);
+  }
+}
+
+}  // namespace
+
+void Binder::checkGrouping(const BoundSelect& scope) const {
+  const auto grouped = [&](const ColumnRef& ref) {
+    for (const auto& g : scope.stmt->groupBy) {
+      const auto it = scope.columns.find(g.get());
+      if (it != scope.columns.end() && it->second.scope == ref.scope && it->second.source == ref.source &&
+          it->second.name == ref.name) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto check = [&](const ColumnRef& ref, const std::string& name, int column) {
+    if (ref.scope != &scope || grouped(ref)) return;  // an outer query's column is one value per group
+    fail("DQL_E_BAD_AGGREGATE",
+         "'" + name + "' is neither in GROUP BY nor inside an aggregate (count, min, max, sum, avg)", column);
+  };
+  for (const auto& out : scope.outputs) {
+    if (!out.expr) {  // from *
+      check(*out.column, out.name, scope.stmt->from.front().column);
+      continue;
+    }
+    std::vector<const Expr*> bare;
+    bareColumns(*out.expr, bare);
+    for (const Expr* c : bare) check(scope.columns.at(c), c->text, c->column);
+  }
+  std::vector<const Expr*> bare;
+  if (scope.stmt->having) bareColumns(*scope.stmt->having, bare);
+  for (const auto& order : scope.stmt->orderBy) {
+    if (scope.columns.count(order.expr.get()) || order.expr->kind == Expr::Kind::Function) bareColumns(*order.expr, bare);
+  }
+  for (const Expr* c : bare) {
+    const auto it = scope.columns.find(c);
+    if (it != scope.columns.end()) check(it->second, c->text, c->column);
+  }
 }
 
 void Binder::bindSource(BoundSelect& scope, const FromItem& item) {
@@ -102,7 +206,16 @@ void Binder::bindSource(BoundSelect& scope, const FromItem& item) {
     const TypeInfo* root = source.type->chain().front();
     if (root != source.type.get()) source.singleJoins.insert(root);
   }
+  const bool hide = source.kind == BoundSource::Kind::Type && source.type->isSysObject() && !item.withDeleted;
   scope.sources.push_back(std::move(source));
+  if (hide) {
+    // Objects marked deleted are out of every query that does not ask for them.
+    const auto ref = lookup(scope, scope.sources.size() - 1, "i_is_deleted");
+    if (ref) {
+      scope.sources.back().hideDeleted = ref->owner;
+      useColumn(scope, *ref);
+    }
+  }
 }
 
 std::optional<ColumnRef> Binder::lookup(const BoundSelect& scope, std::size_t index, const std::string& name) const {
@@ -186,10 +299,19 @@ std::optional<AttrKind> Binder::kindOf(const BoundSelect& scope, const Expr& e) 
       return e.text.find('.') == std::string::npos ? AttrKind::Integer : AttrKind::Double;
     case Expr::Kind::Boolean:
       return AttrKind::Boolean;
-    case Expr::Kind::Function:
-      if (e.text == "id") return AttrKind::Id;
-      if (e.text == "date") return AttrKind::Time;
+    case Expr::Kind::CountStar:
+      return AttrKind::Integer;
+    case Expr::Kind::User:
       return AttrKind::String;
+    case Expr::Kind::Function: {
+      const std::string& f = e.text;
+      if (f == "id") return AttrKind::Id;
+      if (f == "date" || f == "dateadd" || f == "datefloor") return AttrKind::Time;
+      if (f == "count" || f == "datediff") return AttrKind::Integer;
+      if (f == "avg") return AttrKind::Double;
+      if (f == "sum" || f == "min" || f == "max") return e.args.empty() ? std::nullopt : kindOf(scope, *e.args[0]);
+      return AttrKind::String;
+    }
     case Expr::Kind::Subquery: {
       const auto it = scope.subqueries.find(&e);
       if (it == scope.subqueries.end() || it->second->outputs.empty()) return std::nullopt;
@@ -210,6 +332,78 @@ void Binder::checkComparable(const BoundSelect& scope, const Expr& a, const Expr
   const bool literalA = a.kind == Expr::Kind::Number;
   const int where = literalB ? b.column : literalA ? a.column : column;
   fail("DQL_E_TYPE", "cannot compare " + describe(a, *ka) + " with " + describe(b, *kb), where);
+}
+
+void Binder::bindFunction(BoundSelect& scope, const Expr& e, const Expr* any) {
+  std::string name = e.text;
+  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const FunctionInfo* f = findFunction(e.text);
+  if (!f) {
+    if (isMissingPlatformFunction(e.text)) fail("DQL_E_NOT_SUPPORTED", name + "() is not supported by this docbase", e.column);
+    fail("DQL_E_BAD_FUNCTION", "unknown function '" + e.text + "'", e.column);
+  }
+  const int count = static_cast<int>(e.args.size());
+  if (count < f->minArgs || count > f->maxArgs) {
+    const std::string arity = f->minArgs == f->maxArgs
+                                  ? std::to_string(f->minArgs)
+                                  : std::to_string(f->minArgs) + " or " + std::to_string(f->maxArgs);
+    fail("DQL_E_BAD_FUNCTION", name + "() takes " + arity + (f->maxArgs == 1 ? " argument" : " arguments"), e.column);
+  }
+  if (e.distinct && !f->aggregate) fail("DQL_E_BAD_FUNCTION", "DISTINCT belongs in an aggregate, not in " + name + "()", e.column);
+  const auto requireKind = [&](const Expr& arg, bool wantNumber, const char* what) {
+    const auto kind = kindOf(scope, arg);
+    const bool ok = wantNumber ? (kind ? numeric(*kind) : arg.kind != Expr::Kind::String)
+                               : (!kind || *kind == AttrKind::Time || *kind == AttrKind::String);
+    if (!ok) fail("DQL_E_TYPE", name + "() takes " + what + " here", arg.column);
+  };
+  if (f->aggregate) {
+    if (!aggregatesAllowed_) fail("DQL_E_BAD_AGGREGATE", name + "() belongs in the select list, HAVING or ORDER BY", e.column);
+    if (insideAggregate_) fail("DQL_E_BAD_AGGREGATE", "aggregates cannot be nested", e.column);
+    scope.aggregated = true;
+    insideAggregate_ = true;
+    bindExpr(scope, *e.args[0], any);
+    insideAggregate_ = false;
+    if (e.text == "sum" || e.text == "avg") requireKind(*e.args[0], true, "a number");
+    return;
+  }
+  if (e.text == "id") {
+    if (e.args[0]->kind != Expr::Kind::String) fail("DQL_E_BAD_FUNCTION", "ID() takes a quoted id", e.column);
+    return;
+  }
+  if (e.text == "date") {
+    const Expr& first = *e.args[0];
+    const bool word = first.kind == Expr::Kind::Column && first.qualifier.empty() && count == 1 &&
+                      (first.text == "today" || first.text == "now" || first.text == "yesterday" || first.text == "tomorrow");
+    const bool texts = std::all_of(e.args.begin(), e.args.end(), [](const ExprPtr& a) { return a->kind == Expr::Kind::String; });
+    if (!word && !texts) {
+      fail("DQL_E_BAD_FUNCTION", "DATE() takes a quoted date and pattern, or TODAY, NOW, YESTERDAY or TOMORROW", e.column);
+    }
+    return;
+  }
+  std::size_t first = 0;
+  if (f->datePart) {
+    const Expr& part = *e.args[0];
+    if (part.kind != Expr::Kind::Column || !part.qualifier.empty() || !isDatePart(part.text)) {
+      fail("DQL_E_BAD_FUNCTION", name + "() takes a date part first: year, month, week, day, hour, minute or second",
+           part.column);
+    }
+    first = 1;
+  }
+  for (std::size_t i = first; i < e.args.size(); ++i) bindExpr(scope, *e.args[i], any);
+  if (e.text == "substr") {
+    for (std::size_t i = 1; i < e.args.size(); ++i) requireKind(*e.args[i], true, "a number");
+  } else if (e.text == "dateadd") {
+    requireKind(*e.args[1], true, "a number");
+    requireKind(*e.args[2], false, "a date");
+  } else if (e.text == "datediff") {
+    requireKind(*e.args[1], false, "a date");
+    requireKind(*e.args[2], false, "a date");
+  } else if (e.text == "datefloor") {
+    requireKind(*e.args[1], false, "a date");
+  } else if (e.text == "datetostring") {
+    requireKind(*e.args[0], false, "a date");
+    if (e.args[1]->kind != Expr::Kind::String) fail("DQL_E_BAD_FUNCTION", "DATETOSTRING() takes a quoted pattern", e.args[1]->column);
+  }
 }
 
 void Binder::bindOutputs(BoundSelect& scope) {
@@ -249,7 +443,11 @@ void Binder::bindOutputs(BoundSelect& scope) {
         break;
       }
       case Expr::Kind::CountStar:
+        scope.aggregated = true;
         out.name = "count";
+        break;
+      case Expr::Kind::User:
+        out.name = "user";
         break;
       case Expr::Kind::Function:
         bindExpr(scope, e, nullptr);
@@ -273,7 +471,7 @@ void Binder::bindOutputs(BoundSelect& scope) {
   }
   for (auto& out : scope.outputs) {
     if (!out.column || !out.column->repeating) continue;
-    if (scope.objectIdSelected) {
+    if (scope.objectIdSelected && !scope.stmt->rowBased) {
       out.aggregated = true;
     } else {
       scope.sources[out.column->source].valueJoins[out.column->owner].push_back(out.column->name);
@@ -285,7 +483,11 @@ void Binder::bindExpr(BoundSelect& scope, const Expr& e, const Expr* any) {
   switch (e.kind) {
     case Expr::Kind::Column: {
       const ColumnRef ref = resolve(scope, e);
-      if (ref.repeating) {
+      if (ref.repeating && !any && ref.scope->stmt->rowBased) {
+        // ROW_BASED: each row is one value position, compared as it is.
+        auto& columns = ref.scope->sources[ref.source].valueJoins[ref.owner];
+        if (std::find(columns.begin(), columns.end(), ref.name) == columns.end()) columns.push_back(ref.name);
+      } else if (ref.repeating) {
         if (!any) {
           // Inside a select-list function a repeating attribute gives one row per value.
           fail("DQL_E_REPEATING_NEEDS_ANY", "repeating attribute '" + e.text + "' needs ANY here", e.column);
@@ -351,31 +553,15 @@ void Binder::bindExpr(BoundSelect& scope, const Expr& e, const Expr* any) {
       for (const auto& arg : e.args) bindExpr(scope, *arg, any);
       return;
     case Expr::Kind::Star:
+      fail("DQL_E_SYNTAX", "* belongs in the select list", e.column);
     case Expr::Kind::CountStar:
-      fail("DQL_E_SYNTAX", "count(*) and * belong in the select list", e.column);
+      if (!aggregatesAllowed_) {
+        fail("DQL_E_BAD_AGGREGATE", "count(*) belongs in the select list, HAVING or ORDER BY", e.column);
+      }
+      scope.aggregated = true;
+      return;
     case Expr::Kind::Function:
-      if (e.text != "id" && e.text != "date" && e.text != "upper" && e.text != "lower") {
-        static const char* const kPlatform[] = {"count", "sum", "avg", "min", "max", "substr", "datetostring",
-                                                "dateadd", "datediff", "datefloor", "mfile_url", "type"};
-        for (const char* known : kPlatform) {
-          if (e.text == known) {
-            std::string name = e.text;
-            for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            fail("DQL_E_NOT_SUPPORTED", name + "() is not supported by this docbase", e.column);
-          }
-        }
-        fail("DQL_E_BAD_FUNCTION", "unknown function '" + e.text + "'", e.column);
-      }
-      if (e.text == "id" || e.text == "date") {
-        const bool ok = !e.args.empty() && e.args.size() <= 2 &&
-                        std::all_of(e.args.begin(), e.args.end(),
-                                    [](const ExprPtr& a) { return a->kind == Expr::Kind::String; }) &&
-                        (e.text == "date" || e.args.size() == 1);
-        if (!ok) fail("DQL_E_BAD_FUNCTION", e.text + "() takes a quoted text", e.column);
-        return;
-      }
-      if (e.args.size() != 1) fail("DQL_E_BAD_FUNCTION", e.text + "() takes one argument", e.column);
-      bindExpr(scope, *e.args[0], any);
+      bindFunction(scope, e, any);
       return;
     default:
       for (const auto& arg : e.args) bindExpr(scope, *arg, any);

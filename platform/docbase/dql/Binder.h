@@ -29,6 +29,8 @@ struct BoundSource {
   std::set<const TypeInfo*> singleJoins;
   // Types whose _r table is joined to give one row per value of a selected repeating attribute.
   std::map<const TypeInfo*, std::vector<std::string>> valueJoins;
+  // The type declaring i_is_deleted, when objects marked deleted are left out (no (DELETED)).
+  const TypeInfo* hideDeleted = nullptr;
 };
 
 struct ColumnRef {
@@ -58,6 +60,9 @@ struct BoundSelect {
   std::map<const Expr*, std::unique_ptr<BoundSelect>> subqueries;
   // For each ANY node: the source and the type whose _r table its values come from.
   std::map<const Expr*, std::pair<std::size_t, const TypeInfo*>> anys;
+  // Aggregates (count, min...) or GROUP BY: one row per group, bare columns grouped.
+  bool aggregated = false;
+  bool grouped() const { return aggregated || !stmt->groupBy.empty() || stmt->having; }
 };
 
 class Binder {
@@ -72,6 +77,11 @@ class Binder {
   void bindSource(BoundSelect& scope, const FromItem& item);
   void bindOutputs(BoundSelect& scope);
   void bindExpr(BoundSelect& scope, const Expr& expr, const Expr* any);
+  void bindFunction(BoundSelect& scope, const Expr& e, const Expr* any);
+  void bindGroupBy(BoundSelect& scope);
+  void bindOrderBy(BoundSelect& scope);
+  // Every column outside an aggregate must be one the rows are grouped by.
+  void checkGrouping(const BoundSelect& scope) const;
   ColumnRef resolve(BoundSelect& scope, const Expr& column);
   std::optional<ColumnRef> lookup(const BoundSelect& scope, std::size_t source, const std::string& name) const;
   void useColumn(BoundSelect& scope, const ColumnRef& ref);
@@ -84,6 +94,8 @@ class Binder {
   TypeRegistry& types_;
   bool restricted_ = false;
   int aliasCounter_ = 0;
+  bool aggregatesAllowed_ = false;  // binding the select list, HAVING or ORDER BY
+  bool insideAggregate_ = false;
 };
 
 }  // namespace docbase::dql

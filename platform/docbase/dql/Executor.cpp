@@ -191,7 +191,8 @@ ResultSet Executor::dispatch(const Statement& statement) {
         else if constexpr (std::is_same_v<T, CreateTypeStmt>) return createType(stmt);
         else if constexpr (std::is_same_v<T, CreateGroupStmt>) return createGroup(stmt);
         else if constexpr (std::is_same_v<T, AlterGroupStmt>) return alterGroup(stmt);
-        else return alterUser(stmt);
+        else if constexpr (std::is_same_v<T, AlterUserStmt>) return alterUser(stmt);
+        else return drop(stmt);
       },
       statement);
 }
@@ -285,7 +286,7 @@ std::vector<std::string> Executor::matchingIds(const std::string& type, const Ex
   id->text = "r_object_id";
   id->column = column;
   stmt.items.push_back({id, ""});
-  stmt.from.push_back({type, "", column});
+  stmt.from.push_back({type, "", column, true});
   stmt.where = where;
   std::vector<std::string> ids;
   for (const auto& row : select(stmt).rows) ids.push_back(row[0].value_or(""));
@@ -430,6 +431,70 @@ ResultSet Executor::alterUser(const AlterUserStmt& stmt) {
   if (stmt.name != core_.user()) requireSuperuser(core_, "change another user's password", stmt.column);
   setPassword(core_.db(), stmt.name, stmt.password);
   return single("objects_updated", "1");
+}
+
+void Executor::leaveGroups(const std::string& member, const char* list) {
+  const auto rows = core_.db().query("SELECT DISTINCT r_object_id FROM dm_group_r WHERE " + std::string(list) + " = ?",
+                                     {member});
+  for (const auto& row : rows) {
+    auto state = store::load(core_.db(), core_.types(), row[0].value_or(""));
+    if (!state) continue;
+    auto& names = state->all(list);
+    names.erase(std::remove(names.begin(), names.end(), member), names.end());
+    saveObject(core_, *state);
+  }
+}
+
+ResultSet Executor::drop(const DropStmt& stmt) {
+  Connection& db = core_.db();
+  switch (stmt.kind) {
+    case DropStmt::Kind::Group: {
+      requireSuperuser(core_, "drop groups", stmt.column);
+      TransactionScope txn(db);
+      const auto id = db.scalar("SELECT r_object_id FROM dm_group_s WHERE group_name = ?", {stmt.name});
+      if (!id) fail("DQL_E_BAD_GROUP", "group '" + stmt.name + "' does not exist", stmt.column);
+      leaveGroups(stmt.name, "groups_names");
+      deleteObject(core_, *id);
+      txn.commit();
+      return single("objects_deleted", "1");
+    }
+    case DropStmt::Kind::User: {
+      requireSuperuser(core_, "drop users", stmt.column);
+      if (stmt.name == core_.user()) fail("DQL_E_REFUSED", "a user cannot drop themself ('" + stmt.name + "')", stmt.column);
+      TransactionScope txn(db);
+      const auto id = db.scalar("SELECT r_object_id FROM dm_user_s WHERE user_name = ?", {stmt.name});
+      if (!id) fail("DQL_E_BAD_USER", "user '" + stmt.name + "' does not exist", stmt.column);
+      leaveGroups(stmt.name, "users_names");
+      deleteObject(core_, *id);
+      txn.commit();
+      return single("objects_deleted", "1");
+    }
+    case DropStmt::Kind::Type:
+      break;
+  }
+  requireSuperuser(core_, "drop types", stmt.column);
+  auto type = core_.types().find(stmt.name);
+  if (!type) fail("DQL_E_BAD_TYPE", "unknown type '" + stmt.name + "'", stmt.column);
+  if (stmt.name.starts_with("dm_") || stmt.name.starts_with("dmi_")) {
+    fail("DQL_E_REFUSED", "'" + stmt.name + "' is a type of the docbase itself", stmt.column);
+  }
+  for (const auto& other : core_.types().all()) {
+    if (other->super() == type.get()) {
+      fail("DQL_E_REFUSED", "type '" + stmt.name + "' has subtype '" + other->name() + "': drop it first", stmt.column);
+    }
+  }
+  TransactionScope txn(db);
+  const auto objects = db.scalar("SELECT count(*) FROM " + db.dialect().quote(type->singleTable()));
+  if (objects.value_or("0") != "0") {
+    fail("DQL_E_REFUSED", "type '" + stmt.name + "' still has " + *objects + " objects", stmt.column);
+  }
+  const auto id = db.scalar("SELECT r_object_id FROM dm_type_s WHERE name = ?", {stmt.name});
+  db.executeScript("DROP TABLE " + db.dialect().quote(type->repeatingTable()) + "; DROP TABLE " +
+                   db.dialect().quote(type->singleTable()) + ";");
+  if (id) store::remove(db, *id);
+  txn.commit();
+  core_.types().reload();
+  return single("objects_deleted", "1");
 }
 
 }  // namespace docbase::dql

@@ -36,6 +36,9 @@ class Executor {
   ResultSet alterGroup(const AlterGroupStmt& stmt);
   ResultSet alterUser(const AlterUserStmt& stmt);
   SqlGenerator generator();
+  ResultSet drop(const DropStmt& stmt);
+  // Takes a user or group name out of every group that lists it.
+  void leaveGroups(const std::string& member, const char* list);
   std::vector<std::string> matchingIds(const std::string& type, const ExprPtr& where, int column);
 
   // Runs SQL for a SELECT; a store failure becomes a DQL error without the store's wording.

@@ -1,6 +1,8 @@
 #include "dql/Parameters.h"
 
 #include <cerrno>
+#include <chrono>
+#include <string>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -29,6 +31,36 @@ std::optional<SqlValue> parseNumber(const std::string& text) {
     return std::nullopt;
   }
   return SqlValue(d);
+}
+
+// A date pattern (the words of DFCLib::Time's patterns, and month names) as an strftime format.
+std::string strftimeFormat(const std::string& pattern) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"yyyy", "%Y"}, {"yy", "%y"}, {"mm", "%m"}, {"dd", "%d"}, {"hh24", "%H"}, {"hh", "%H"}, {"mi", "%M"}, {"ss", "%S"}};
+  std::string out;
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    bool matched = false;
+    for (const auto& [word, format] : kWords) {
+      const std::size_t n = std::char_traits<char>::length(word);
+      if (pattern.size() - i >= n) {
+        bool same = true;
+        for (std::size_t k = 0; k < n && same; ++k) {
+          same = std::tolower(static_cast<unsigned char>(pattern[i + k])) == word[k];
+        }
+        if (same) {
+          out += format;
+          i += n;
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (matched) continue;
+    if (pattern[i] == '%') out += '%';
+    out += pattern[i++];
+  }
+  return out;
 }
 
 std::string lowered(std::string text) {
@@ -97,6 +129,16 @@ std::vector<SqlValue> resolveParams(const std::vector<ParamSpec>& specs, const S
         }
         break;
       }
+      case ParamSpec::Kind::Clock: {
+        using namespace std::chrono;
+        auto when = *DFCLib::Time::now().value() + days(spec.days);
+        if (spec.midnight) when = floor<days>(when);
+        values.push_back(DFCLib::Time(when).toIso());
+        break;
+      }
+      case ParamSpec::Kind::DatePattern:
+        values.push_back(strftimeFormat(read(spec.slot, spec.parsed)));
+        break;
       case ParamSpec::Kind::Date: {
         const std::string& text = read(spec.slot, spec.parsed);
         try {

@@ -19,7 +19,9 @@ struct ParamSpec {
     Number,          // a number literal: an integer, or a real when it has a point or is long
     NumericText,     // a string literal compared with a numeric attribute: the number it spells
     Date,            // DATE('text'[, 'pattern']): the storage form, or NULL for the null date
-    Viewer,          // the name of the user the run is for, so that a plan holds no user's name
+    Clock,           // DATE(NOW), DATE(TODAY)...: the time of the run, `days` later, at midnight if `midnight`
+    DatePattern,     // a DATETOSTRING pattern (yyyy, mm, dd, hh, mi, ss...) as the store's format
+    Viewer,          // the session's user (USER, the permission filter): bound per run, never in a plan
   };
   Kind kind = Kind::Fixed;
   SqlValue fixed;
@@ -29,6 +31,8 @@ struct ParamSpec {
   bool minus = false;   // Number: written after a minus sign
   AttrKind against = AttrKind::Integer;  // NumericText: the attribute's kind
   std::string attribute;                 // NumericText: the attribute's name, for the error
+  int days = 0;           // Clock
+  bool midnight = false;  // Clock
   // Date: the pattern, when one is given.
   bool hasPattern = false;
   int patternSlot = -1;

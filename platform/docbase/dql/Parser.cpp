@@ -47,6 +47,19 @@ class Parser {
         refuseKind("ALTER", {"type", "aspect", "acl", "table", "object", "lifecycle"});
         fail();
       }
+      if (accept("drop")) {
+        DropStmt stmt;
+        if (accept("group")) stmt.kind = DropStmt::Kind::Group;
+        else if (accept("user")) stmt.kind = DropStmt::Kind::User;
+        else if (accept("type")) stmt.kind = DropStmt::Kind::Type;
+        else {
+          refuseKind("DROP", {"table", "index", "aspect", "acl", "view", "lifecycle"});
+          fail();
+        }
+        stmt.column = peek().column;
+        stmt.name = stmt.kind == DropStmt::Kind::Type ? identifier() : name();
+        return stmt;
+      }
       refuseStatement();
       fail();
     }();
@@ -132,8 +145,8 @@ class Parser {
   void refuseClause() const {
     static const std::pair<const char*, const char*> kClauses[] = {
         {"union", "UNION"},         {"search", "SEARCH (full-text search)"}, {"with", "WITH"},
-        {"within", "WITHIN PARTITION"}, {"group", "GROUP BY"},        {"having", "HAVING"},
-        {"enable", "ENABLE"},       {"for", "FOR READ|BROWSE|WRITE|DELETE"},  {"limit", "LIMIT"},
+        {"within", "WITHIN PARTITION"},
+        {"for", "FOR READ|BROWSE|WRITE|DELETE"},  {"limit", "LIMIT"},
         {"intersect", "INTERSECT"}, {"except", "EXCEPT"},                      {"in", "IN DOCUMENT|ASSEMBLY"}};
     for (const auto& [keyword, name] : kClauses) {
       if (peek().is(keyword)) unsupported(name, peek().column);
@@ -199,16 +212,29 @@ class Parser {
       FromItem item;
       item.column = peek().column;
       item.name = identifier();
+      if (peek().isSymbol("(") && peek(1).kind == TokenKind::Identifier) {
+        // (ALL): every version, which is the one version each object has here; (DELETED).
+        next();
+        do {
+          if (accept("deleted")) item.withDeleted = true;
+          else if (!accept("all")) unsupported("(" + upper(peek().text) + ") after a type", peek().column);
+        } while (acceptSymbol(","));
+        expectSymbol(")");
+      }
       accept("as");
       if (peek().kind == TokenKind::Identifier && !isClauseKeyword(peek()) && !isReserved(peek())) {
         item.alias = identifier();
       }
       stmt.from.push_back(std::move(item));
     } while (acceptSymbol(","));
-    if (peek().isSymbol("(") && peek(1).kind == TokenKind::Identifier) {
-      unsupported("(" + upper(peek(1).text) + ") after a type", peek().column);
-    }
     if (accept("where")) stmt.where = expression();
+    if (accept("group")) {
+      expect("by");
+      do {
+        stmt.groupBy.push_back(operand());
+      } while (acceptSymbol(","));
+    }
+    if (accept("having")) stmt.having = expression();
     if (accept("order")) {
       expect("by");
       do {
@@ -220,7 +246,31 @@ class Parser {
         stmt.orderBy.push_back(std::move(item));
       } while (acceptSymbol(","));
     }
+    if (accept("enable")) hints(stmt);
     return stmt;
+  }
+
+  void hints(SelectStmt& stmt) {
+    // Hints that only steer how the platform's own store runs a query: accepted, without effect.
+    static const char* const kPerformance[] = {"fetch_all_results", "optimize_top", "force_order", "sql_def_result_set",
+                                               "noftdql", "ftdql", "try_ftdql_first", "uncommitted_read",
+                                               "group_list_limit", "optimization_level"};
+    expectSymbol("(");
+    do {
+      const Token& hint = peek();
+      const std::string name = identifier();
+      if (name == "return_top") {
+        if (peek().kind != TokenKind::Number) fail();
+        stmt.returnTop = operand();
+      } else if (name == "row_based") {
+        stmt.rowBased = true;
+      } else if (std::any_of(std::begin(kPerformance), std::end(kPerformance), [&](const char* k) { return name == k; })) {
+        if (peek().kind == TokenKind::Number) next();
+      } else {
+        unsupported("hint " + upper(name), hint.column);
+      }
+    } while (acceptSymbol(","));
+    expectSymbol(")");
   }
 
   static bool isReserved(const Token& t) {
@@ -333,6 +383,7 @@ class Parser {
       else if (accept("nullstring")) e->op = "nullstring";
       else if (accept("nulldate")) e->op = "nulldate";
       else if (accept("nullint")) e->op = "nullint";
+      else if (accept("nullid")) e->op = "nullid";
       else fail();
       e->args = {left};
       return e;
@@ -430,6 +481,7 @@ class Parser {
       // Any name: the binder knows the functions, and names the ones it does not.
       auto e = make(Expr::Kind::Function, column);
       e->text = function;
+      e->distinct = accept("distinct");
       if (!peek().isSymbol(")")) {
         do {
           e->args.push_back(operand());
@@ -439,6 +491,10 @@ class Parser {
       return e;
     }
     if (isReserved(t)) fail();
+    if (t.is("user") && !peek(1).isSymbol(".")) {
+      next();
+      return make(Expr::Kind::User, t.column);
+    }
     auto e = make(Expr::Kind::Column, t.column);
     e->text = identifier();
     if (acceptSymbol(".")) {

@@ -1,6 +1,7 @@
 #include "dql/SqlGenerator.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "dfc/Error.h"
 #include "dfc/Time.h"
@@ -111,7 +112,7 @@ static std::vector<const Expr*> conjuncts(const Expr* where) {
 }
 
 bool SqlGenerator::joinable(const BoundSelect& sub) const {
-  if (sub.sources.size() != 1 || sub.outputs.size() != 1) return false;
+  if (sub.sources.size() != 1 || sub.outputs.size() != 1 || sub.grouped()) return false;
   const BoundSource& source = sub.sources[0];
   if (source.kind == BoundSource::Kind::RepeatingTable || !source.valueJoins.empty()) return false;
   const OutputColumn& out = sub.outputs[0];
@@ -198,8 +199,9 @@ std::string SqlGenerator::joinedSql(const BoundSelect& scope, const Expr& predic
   const BoundSelect& sub = *joined.subqueries[0];
   std::string sql = "(" + column + " = " + outputSql(sub, sub.outputs[0]);
   if (sub.stmt->where) sql += " AND " + exprSql(sub, *sub.stmt->where);
-  // Its tables now sit in this SELECT's FROM: the rows the viewer may not browse stay out, as they
-  // would in the subquery.
+  // Objects marked deleted and, for a viewer, rows they may not browse: its tables now sit in
+  // this SELECT's FROM, and must let through no more than the subquery would.
+  sql += sourceFilters(sub);
   if (viewer_) {
     const std::string visible = visibilitySql(sub);
     if (!visible.empty()) sql += " AND " + visible;
@@ -216,14 +218,22 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     sql += outputSql(scope, scope.outputs[i]) + " AS c" + std::to_string(i);
   }
   sql += " FROM " + fromSql(scope);
+  // The WHERE first: parameters are numbered in the order the text is written.
   if (scope.stmt->where) sql += " WHERE " + exprSql(scope, *scope.stmt->where);
+  std::string filters = sourceFilters(scope);
   if (viewer_) {
     const std::string visible = visibilitySql(scope);
-    if (!visible.empty()) sql += (scope.stmt->where ? " AND " : " WHERE ") + visible;
+    if (!visible.empty()) filters += " AND " + visible;
   }
+  if (!filters.empty()) sql += scope.stmt->where ? filters : " WHERE " + filters.substr(5);
+  for (std::size_t i = 0; i < scope.stmt->groupBy.size(); ++i) {
+    sql += i ? ", " : " GROUP BY ";
+    sql += operandSql(scope, *scope.stmt->groupBy[i], nullptr);
+  }
+  if (scope.stmt->having) sql += " HAVING " + exprSql(scope, *scope.stmt->having);
   const auto& order = scope.stmt->orderBy;
   std::vector<std::string> valueOrder;
-  if (!scope.stmt->distinct) {
+  if (!scope.stmt->distinct && !scope.grouped()) {
     // Each object's values come in their own order, after whatever order the statement asks.
     for (const auto& source : scope.sources) {
       if (source.valueJoins.empty()) continue;
@@ -252,6 +262,15 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     sql += term + (order[i].descending ? " DESC" : "");
   }
   for (std::size_t i = 0; i < valueOrder.size(); ++i) sql += (i == 0 && order.empty() ? " ORDER BY " : ", ") + valueOrder[i];
+  if (scope.stmt->returnTop) sql += " LIMIT " + literal(*scope.stmt->returnTop, nullptr);
+  return sql;
+}
+
+std::string SqlGenerator::sourceFilters(const BoundSelect& scope) const {
+  std::string sql;
+  for (const auto& source : scope.sources) {
+    if (source.hideDeleted) sql += " AND " + singleJoinAlias(source, source.hideDeleted) + ".\"i_is_deleted\" = 0";
+  }
   return sql;
 }
 
@@ -420,26 +439,133 @@ std::string SqlGenerator::operandSql(const BoundSelect& scope, const Expr& e, co
     case Expr::Kind::Null:
       return literal(e, against);
     case Expr::Kind::Function:
-      if (e.text == "id") return textParam(*e.args[0]);
-      if (e.text == "date") {
-        ParamSpec spec;
-        spec.kind = ParamSpec::Kind::Date;
-        spec.slot = e.args[0]->slot;
-        spec.parsed = e.args[0]->text;
-        spec.column = e.args[0]->column;
-        if (e.args.size() > 1) {
-          spec.hasPattern = true;
-          spec.patternSlot = e.args[1]->slot;
-          spec.patternParsed = e.args[1]->text;
-        }
-        return param(std::move(spec));
-      }
-      return e.text + "(" + operandSql(scope, *e.args[0], nullptr) + ")";
+      return functionSql(scope, e);
+    case Expr::Kind::CountStar:
+      return "count(*)";
+    case Expr::Kind::User:
+      return viewerParam();
     case Expr::Kind::Subquery:
       return "(" + selectSql(*scope.subqueries.at(&e)) + ")";
     default:
       return exprSql(scope, e);
   }
+}
+
+// Each piece is written in the order the text reads, since parameters number that way: an
+// argument used twice is written (and its parameters taken) twice.
+std::string SqlGenerator::functionSql(const BoundSelect& scope, const Expr& e) {
+  const std::string& f = e.text;
+  const auto arg = [&](std::size_t i) { return operandSql(scope, *e.args[i], nullptr); };
+  if (f == "id") return textParam(*e.args[0]);
+  if (f == "date") {
+    const Expr& first = *e.args[0];
+    ParamSpec spec;
+    if (first.kind == Expr::Kind::Column) {  // TODAY, NOW, YESTERDAY, TOMORROW: the time of each run
+      spec.kind = ParamSpec::Kind::Clock;
+      spec.midnight = first.text != "now";
+      spec.days = first.text == "yesterday" ? -1 : first.text == "tomorrow" ? 1 : 0;
+      return param(std::move(spec));
+    }
+    spec.kind = ParamSpec::Kind::Date;
+    spec.slot = first.slot;
+    spec.parsed = first.text;
+    spec.column = first.column;
+    if (e.args.size() > 1) {
+      spec.hasPattern = true;
+      spec.patternSlot = e.args[1]->slot;
+      spec.patternParsed = e.args[1]->text;
+    }
+    return param(std::move(spec));
+  }
+  if (f == "count" || f == "sum" || f == "avg" || f == "min" || f == "max") {
+    std::string sql = f + "(" + (e.distinct ? "DISTINCT " : "");
+    sql += arg(0);
+    return sql + ")";
+  }
+  if (f == "upper" || f == "lower") {
+    std::string sql = f + "(";
+    sql += arg(0);
+    return sql + ")";
+  }
+  if (f == "substr") {
+    std::string sql = "substr(";
+    for (std::size_t i = 0; i < e.args.size(); ++i) {
+      if (i) sql += ", ";
+      sql += arg(i);
+    }
+    return sql + ")";
+  }
+  if (f == "datetostring") {
+    std::string sql = "strftime(";
+    ParamSpec spec;
+    spec.kind = ParamSpec::Kind::DatePattern;
+    spec.slot = e.args[1]->slot;
+    spec.parsed = e.args[1]->text;
+    spec.column = e.args[1]->column;
+    sql += param(std::move(spec));
+    sql += ", ";
+    sql += arg(0);
+    return sql + ")";
+  }
+  const std::string& part = e.args[0]->text;
+  if (f == "dateadd") {
+    // The null date (the empty text) stays null; a week is seven days.
+    std::string sql = "datetime(nullif(";
+    sql += arg(2);
+    sql += ", ''), printf('%+d " + (part == "week" ? std::string("day") : part) + "', ";
+    sql += arg(1);
+    sql += part == "week" ? " * 7))" : "))";
+    return sql;
+  }
+  if (f == "datefloor") {
+    static const std::map<std::string, std::string> kFloor = {
+        {"year", "%Y-01-01 00:00:00"},      {"month", "%Y-%m-01 00:00:00"},   {"week", "%Y-%m-%d 00:00:00"},
+        {"day", "%Y-%m-%d 00:00:00"},        {"hour", "%Y-%m-%d %H:00:00"},    {"minute", "%Y-%m-%d %H:%M:00"},
+        {"second", "%Y-%m-%d %H:%M:%S"}};
+    std::string sql = "strftime('" + kFloor.at(part) + "', nullif(";
+    sql += arg(1);
+    // Weeks start on Sunday: back six days, then on to the next Sunday.
+    return sql + (part == "week" ? ", ''), '-6 days', 'weekday 0')" : ", ''))");
+  }
+  // datediff: boundaries crossed from the first date to the second, in whole parts.
+  const auto floorOf = [&](std::size_t i, const char* format) {
+    std::string sql = std::string("julianday(strftime('") + format + "', nullif(";
+    sql += arg(i);
+    return sql + ", '')))";
+  };
+  const auto fieldOf = [&](std::size_t i, const char* format) {
+    std::string sql = std::string("CAST(strftime('") + format + "', nullif(";
+    sql += arg(i);
+    return sql + ", '')) AS INTEGER)";
+  };
+  std::string sql;
+  if (part == "year" || part == "month") {
+    sql = "(";
+    if (part == "month") {
+      sql += fieldOf(2, "%Y") + " * 12 + " ;
+      sql += fieldOf(2, "%m");
+      sql += " - ";
+      sql += fieldOf(1, "%Y") + " * 12 - ";
+      sql += fieldOf(1, "%m");
+    } else {
+      sql += fieldOf(2, "%Y");
+      sql += " - ";
+      sql += fieldOf(1, "%Y");
+    }
+    return sql + ")";
+  }
+  // Whole weeks between the two days (toward zero); days, hours... rounded off the floating
+  // point of Julian days.
+  static const std::map<std::string, std::pair<const char*, const char*>> kUnits = {
+      {"week", {"%Y-%m-%d", " / 7"}}, {"day", {"%Y-%m-%d", ""}}, {"hour", {"%Y-%m-%d %H:00:00", " * 24"}},
+      {"minute", {"%Y-%m-%d %H:%M:00", " * 1440"}}, {"second", {"%Y-%m-%d %H:%M:%S", " * 86400"}}};
+  const auto& [format, scale] = kUnits.at(part);
+  sql = part == "week" ? "CAST((" : "CAST(round((";
+  sql += floorOf(2, format);
+  sql += " - ";
+  sql += floorOf(1, format);
+  sql += std::string(")") + scale + (part == "week" ? " AS INTEGER)" : ") AS INTEGER)");
+  return sql;
 }
 
 std::string SqlGenerator::compareSql(const BoundSelect& scope, const Expr& e) {
@@ -550,9 +676,19 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
     }
     case Expr::Kind::IsNull: {
       const std::string value = operandSql(scope, *e.args[0], nullptr);
-      if (e.op == "nullstring") return value + (e.negated ? " <> ''" : " = ''");
-      if (e.op == "nullint") return value + (e.negated ? " <> 0" : " = 0");
-      return value + (e.negated ? " IS NOT NULL" : " IS NULL");
+      // The null values of the platform: the empty text, the empty date, the zero id and 0;
+      // a repeating attribute's missing position reads as NULL.
+      // A position past the end of a repeating attribute's values holds no value at all.
+      const auto column = scope.columns.find(e.args[0].get());
+      const bool repeating = column != scope.columns.end() && column->second.repeating;
+      const std::string v = repeating ? value : "coalesce(" + value + ", " + (e.op == "nullint" ? "0)" : "'')");
+      std::string test;
+      if (e.op == "nullstring" || e.op == "nulldate") test = v + " = ''";
+      else if (e.op == "nullid") test = v + " IN ('', '0000000000000000')";
+      else if (e.op == "nullint") test = v + " = 0";
+      else return value + (e.negated ? " IS NOT NULL" : " IS NULL");
+      if (repeating && e.negated) return "(" + value + " IS NOT NULL AND NOT (" + test + "))";
+      return e.negated ? "NOT (" + test + ")" : test;
     }
     case Expr::Kind::Any: {
       const auto& [source, owner] = scope.anys.at(&e);

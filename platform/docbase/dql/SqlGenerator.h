@@ -23,9 +23,10 @@ struct GeneratedSql {
 
 class SqlGenerator {
  public:
+  // A superuser's SQL: every row. USER and the permission filter bind the session's user on each
+  // run (ParamSpec::Kind::Viewer), so that no plan holds a user's name.
   explicit SqlGenerator(const Dialect& dialect) : dialect_(dialect) {}
   // For a user who is not a superuser: only the documents and folders they may browse come out.
-  // Their name is bound on each run (ParamSpec::Kind::Viewer), so that the SQL is every such user's.
   SqlGenerator(const Dialect& dialect, std::string viewer) : dialect_(dialect), viewer_(std::move(viewer)) {}
   GeneratedSql generate(const BoundSelect& select);
 
@@ -38,6 +39,8 @@ class SqlGenerator {
   const BoundSelect* subqueryOf(const BoundSelect& scope, const Expr& predicate, const Expr** column) const;
   bool joinable(const BoundSelect& sub) const;
   std::string joinedSql(const BoundSelect& scope, const Expr& predicate);
+  // Conditions the sources set themselves (objects marked deleted left out), each with " AND ".
+  std::string sourceFilters(const BoundSelect& scope) const;
   std::string outputSql(const BoundSelect& scope, const OutputColumn& out);
   std::string exprSql(const BoundSelect& scope, const Expr& e);
   std::string chainSql(const BoundSelect& scope, const Expr& e, std::size_t first, std::size_t last);
@@ -46,6 +49,7 @@ class SqlGenerator {
   std::string folderSql(const BoundSelect& scope, const Expr& e);
   std::string literal(const Expr& e, const ColumnRef* against);
   std::string operandSql(const BoundSelect& scope, const Expr& e, const ColumnRef* against);
+  std::string functionSql(const BoundSelect& scope, const Expr& e);
   std::string param(SqlValue value);
   std::string param(ParamSpec spec);
   // A parameter read off a literal of the statement (String or Number) as text.
