@@ -63,12 +63,17 @@ void applyOps(SessionCore& core, ObjectState& state, const std::vector<UpdateOp>
         throw DFCLib::Error("[DQL_E_BAD_LINK] only documents and folders lie in folders (" + state.id + ")");
       }
       const auto folder = folders::folderIdByPath(core.db(), op.path);
+      if (!folder) throw DFCLib::Error("[DQL_E_BAD_LINK] no folder at '" + op.path + "'");
       auto& links = state.all("i_folder_id");
+      const auto at = std::find(links.begin(), links.end(), *folder);
       if (op.kind == UpdateOp::Kind::Link) {
-        if (!folder) throw DFCLib::Error("[DQL_E_BAD_LINK] no folder at '" + op.path + "'");
-        if (std::find(links.begin(), links.end(), *folder) == links.end()) links.push_back(*folder);
-      } else if (folder) {
-        links.erase(std::remove(links.begin(), links.end(), *folder), links.end());
+        if (at == links.end()) links.push_back(*folder);
+      } else {
+        if (at == links.end()) {
+          throw DFCLib::Error("[DQL_E_BAD_LINK] '" + state.get("object_name") + "' (" + state.id +
+                              ") is not linked into '" + op.path + "'");
+        }
+        links.erase(at);
       }
       continue;
     }
@@ -135,6 +140,7 @@ ResultSet Executor::run(const Statement& statement) {
 }
 
 ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
+  StatementClock clock(core_.db(), core_.statementTimeLimit());
   const auto* stmt = std::get_if<SelectStmt>(statement.get());
   if (!stmt) return run(*statement);
   const std::uint64_t generation = core_.types().generation();
@@ -320,8 +326,12 @@ ResultSet Executor::alterGroup(const AlterGroupStmt& stmt) {
       auto& list = isGroup ? groups : users;
       if (std::find(list.begin(), list.end(), member) == list.end()) list.push_back(member);
     } else {
+      const auto before = users.size() + groups.size();
       users.erase(std::remove(users.begin(), users.end(), member), users.end());
       groups.erase(std::remove(groups.begin(), groups.end(), member), groups.end());
+      if (users.size() + groups.size() == before) {
+        throw DFCLib::Error("[DQL_E_BAD_MEMBER] '" + member + "' is not a member of group '" + stmt.name + "'");
+      }
     }
   }
   saveObject(core_, *state);

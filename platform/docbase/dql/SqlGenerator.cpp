@@ -302,16 +302,20 @@ std::string SqlGenerator::compareSql(const BoundSelect& scope, const Expr& e) {
 }
 
 // The folders a FOLDER predicate names: for DESCEND every folder at or below the named one.
+// CABINET names a cabinet only: any other folder there names nothing.
 std::string SqlGenerator::folderIds(const Expr& e) {
+  const std::string cabinet = e.op == "cabinet" ? " AND r_object_id IN (SELECT r_object_id FROM dm_cabinet_s)" : "";
   if (e.byId) {
-    return e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id = " + param(e.text)
-                     : "SELECT " + param(e.text);
+    const std::string named = cabinet.empty() ? "SELECT " + param(e.text)
+                                              : "SELECT r_object_id FROM dm_cabinet_s WHERE r_object_id = " +
+                                                    param(e.text);
+    return e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id IN (" + named + ")" : named;
   }
   if (e.descend) {
     return "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id IN "
-           "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text) + ")";
+           "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text) + cabinet + ")";
   }
-  return "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text);
+  return "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + param(e.text) + cabinet;
 }
 
 std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {
