@@ -2,6 +2,7 @@
 // registration that makes DFCLib::newClientX() serve this engine.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ void registerEngine();
 // Account administration on an open session; the session's user must be a superuser.
 void createUser(DFCLib::Session& session, std::string_view userName, std::string_view password);
 void setUserPassword(DFCLib::Session& session, std::string_view userName, std::string_view password);
+
+// How long one DQL statement of the session may run before it is stopped with an error
+// (60 s unless set). Throws DFCLib::Error for a limit that is not above zero.
+void setStatementTimeLimit(DFCLib::Session& session, std::chrono::milliseconds limit);
 
 // Settings for the engine's own connections (tests shorten the wait for a busy docbase).
 void setBusyTimeout(int milliseconds);

@@ -38,6 +38,19 @@ std::string describe(const Expr& e, AttrKind kind) {
   }
 }
 
+// One whole UTF-8 character, not NUL: what the store takes as an escape.
+bool isOneCharacter(const std::string& text) {
+  if (text.empty()) return false;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xe  ? 3
+                             : (lead >> 3) == 0x1e ? 4
+                                                   : 0;
+  if (length == 0 || text.size() != length || lead == 0) return false;
+  return std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return (c & 0xc0) == 0x80; });
+}
+
 bool isLiteral(const Expr& e) {
   return e.kind == Expr::Kind::String || e.kind == Expr::Kind::Number || e.kind == Expr::Kind::Boolean;
 }
@@ -545,9 +558,7 @@ void Binder::bindExpr(BoundSelect& scope, const Expr& e, const Expr* any) {
     case Expr::Kind::Like:
       if (e.args.size() > 2) {
         const Expr& escape = *e.args[2];
-        const bool one = escape.kind == Expr::Kind::String && !escape.text.empty() &&
-                         std::count_if(escape.text.begin(), escape.text.end(),
-                                       [](unsigned char c) { return (c & 0xc0) != 0x80; }) == 1;
+        const bool one = escape.kind == Expr::Kind::String && isOneCharacter(escape.text);
         if (!one) fail("DQL_E_BAD_ESCAPE", "ESCAPE takes one quoted character", escape.column);
       }
       for (const auto& arg : e.args) bindExpr(scope, *arg, any);

@@ -99,12 +99,17 @@ void applyOps(SessionCore& core, ObjectState& state, const std::vector<UpdateOp>
         fail("DQL_E_BAD_LINK", "only documents and folders lie in folders (" + state.id + ")", op.column);
       }
       const auto folder = folders::folderIdByPath(core.db(), op.path);
+      if (!folder) fail("DQL_E_BAD_LINK", "no folder at '" + op.path + "'", op.column);
       auto& links = state.all("i_folder_id");
+      const auto at = std::find(links.begin(), links.end(), *folder);
       if (op.kind == UpdateOp::Kind::Link) {
-        if (!folder) fail("DQL_E_BAD_LINK", "no folder at '" + op.path + "'", op.column);
-        if (std::find(links.begin(), links.end(), *folder) == links.end()) links.push_back(*folder);
-      } else if (folder) {
-        links.erase(std::remove(links.begin(), links.end(), *folder), links.end());
+        if (at == links.end()) links.push_back(*folder);
+      } else {
+        if (at == links.end()) {
+          fail("DQL_E_BAD_LINK", "'" + state.get("object_name") + "' (" + state.id + ") is not linked into '" + op.path + "'",
+               op.column);
+        }
+        links.erase(at);
       }
       continue;
     }
@@ -198,6 +203,7 @@ ResultSet Executor::dispatch(const Statement& statement) {
 }
 
 ResultSet Executor::run(const std::shared_ptr<const Statement>& statement, const StatementShape& shape) {
+  StatementClock clock(core_.db(), core_.statementTimeLimit());
   run_ = &shape;
   const auto* stmt = std::get_if<SelectStmt>(statement.get());
   if (!stmt) return run(*statement);
@@ -418,8 +424,12 @@ ResultSet Executor::alterGroup(const AlterGroupStmt& stmt) {
       auto& list = isGroup ? groups : users;
       if (std::find(list.begin(), list.end(), member) == list.end()) list.push_back(member);
     } else {
+      const auto before = users.size() + groups.size();
       users.erase(std::remove(users.begin(), users.end(), member), users.end());
       groups.erase(std::remove(groups.begin(), groups.end(), member), groups.end());
+      if (users.size() + groups.size() == before) {
+        fail("DQL_E_BAD_MEMBER", "'" + member + "' is not a member of group '" + stmt.name + "'", stmt.column);
+      }
     }
   }
   saveObject(core_, *state);

@@ -596,16 +596,20 @@ std::string SqlGenerator::compareSql(const BoundSelect& scope, const Expr& e) {
 }
 
 // The folders a FOLDER predicate names: for DESCEND every folder at or below the named one.
+// CABINET names a cabinet only: any other folder there names nothing.
 std::string SqlGenerator::folderIds(const Expr& e) {
+  const std::string cabinet = e.op == "cabinet" ? " AND r_object_id IN (SELECT r_object_id FROM dm_cabinet_s)" : "";
   if (e.byId) {
-    return e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id = " + textParam(e)
-                     : "SELECT " + textParam(e);
+    const std::string named = cabinet.empty() ? "SELECT " + textParam(e)
+                                              : "SELECT r_object_id FROM dm_cabinet_s WHERE r_object_id = " +
+                                                    textParam(e);
+    return e.descend ? "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id IN (" + named + ")" : named;
   }
   if (e.descend) {
     return "SELECT r_object_id FROM dm_folder_r WHERE i_ancestor_id IN "
-           "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + textParam(e) + ")";
+           "(SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + textParam(e) + cabinet + ")";
   }
-  return "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + textParam(e);
+  return "SELECT r_object_id FROM dm_folder_r WHERE r_folder_path = " + textParam(e) + cabinet;
 }
 
 std::string SqlGenerator::folderSql(const BoundSelect& scope, const Expr& e) {

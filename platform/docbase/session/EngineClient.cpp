@@ -257,6 +257,10 @@ void setUserPassword(DFCLib::Session& session, std::string_view userName, std::s
   });
 }
 
+void setStatementTimeLimit(DFCLib::Session& session, std::chrono::milliseconds limit) {
+  guarded([&] { engineSession(session).core().setStatementTimeLimit(limit); });
+}
+
 void setBusyTimeout(int milliseconds) { busyTimeout() = milliseconds; }
 
 }  // namespace docbase

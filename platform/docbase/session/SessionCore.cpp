@@ -29,6 +29,11 @@ TypeRegistry& SessionCore::types() {
   return *types_;
 }
 
+void SessionCore::setStatementTimeLimit(std::chrono::milliseconds limit) {
+  if (limit.count() <= 0) throw DFCLib::Error("a statement time limit must be above zero");
+  timeLimit_ = limit;
+}
+
 void SessionCore::beginTransaction() {
   if (transaction_) throw DFCLib::Error("a transaction is already open on this session");
   db().begin();

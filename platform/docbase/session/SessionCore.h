@@ -3,6 +3,7 @@
 // so that an object outliving its session fails cleanly instead of touching a closed store.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -48,6 +49,10 @@ class SessionCore {
   // The open transaction's number, 0 outside one.
   std::uint64_t transaction() const { return transaction_; }
   bool wasAborted(std::uint64_t transaction) const { return aborted_.count(transaction) > 0; }
+
+  // How long one statement of the query language may run (60 s unless the session says otherwise).
+  std::chrono::milliseconds statementTimeLimit() const { return timeLimit_; }
+  void setStatementTimeLimit(std::chrono::milliseconds limit);
   dql::PlanCache& plans() { return *plans_; }
 
  private:
@@ -62,6 +67,7 @@ class SessionCore {
   std::uint64_t transaction_ = 0;
   std::uint64_t lastTransaction_ = 0;
   std::set<std::uint64_t> aborted_;
+  std::chrono::milliseconds timeLimit_{60000};
 };
 
 }  // namespace docbase

@@ -35,8 +35,20 @@ void Connection::begin() {
   ++depth_;
 }
 
+namespace {
+
+struct Ending {
+  explicit Ending(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+  ~Ending() { flag_ = before_; }
+  bool& flag_;
+  bool before_;
+};
+
+}  // namespace
+
 void Connection::commit() {
   if (depth_ == 0) throw DFCLib::Error("no transaction is open");
+  Ending ending(ending_);
   if (depth_ == 1) {
     executeScript("COMMIT");
     kept_.clear();
@@ -48,6 +60,7 @@ void Connection::commit() {
 
 void Connection::rollback() {
   if (depth_ == 0) throw DFCLib::Error("no transaction is open");
+  Ending ending(ending_);
   --depth_;
   const std::string name = "sp" + std::to_string(depth_);
   if (depth_ > 0) {
@@ -69,6 +82,22 @@ void Connection::rollback() {
     throw;
   }
   kept_.clear();
+}
+
+void Connection::startClock(std::chrono::milliseconds limit) {
+  if (clocks_++ > 0) return;
+  limit_ = limit;
+  deadline_ = std::chrono::steady_clock::now() + limit;
+}
+
+void Connection::stopClock() {
+  if (clocks_ > 0) --clocks_;
+}
+
+void Connection::failTimeLimit() const {
+  const auto ms = limit_.count();
+  const std::string limit = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  throw DFCLib::Error("the statement ran longer than its time limit of " + limit + " and was stopped");
 }
 
 void Connection::keepAcrossRollback(const std::string& sql, std::vector<SqlValue> params) {

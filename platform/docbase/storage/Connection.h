@@ -3,6 +3,7 @@
 // inner ones are savepoints, so one failed save inside a user transaction undoes only itself.
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -39,6 +40,12 @@ class Connection {
   void rollback();
   int transactionDepth() const noexcept { return depth_; }
 
+  // Until stopClock(), a statement still running at the deadline is stopped, and none starts
+  // after it: "the statement ran longer than its time limit of N s". Nested clocks keep the
+  // outer deadline.
+  void startClock(std::chrono::milliseconds limit);
+  void stopClock();
+
   // A statement whose effect must outlive a rollback of the transaction it ran in (the id
   // sequence, so that no id is handed out twice): it runs again after any rollback, before the
   // write lock is let go. One per statement text; forgotten when the outermost transaction ends.
@@ -49,6 +56,17 @@ class Connection {
 
   int depth_ = 0;
   std::vector<std::pair<std::string, std::vector<SqlValue>>> kept_;
+  int clocks_ = 0;
+
+ protected:
+  // Ending a transaction is never stopped: a rollback must run whatever the time.
+  bool pastDeadline() const {
+    return clocks_ > 0 && !ending_ && std::chrono::steady_clock::now() > deadline_;
+  }
+  bool ending_ = false;
+  [[noreturn]] void failTimeLimit() const;
+  std::chrono::steady_clock::time_point deadline_;
+  std::chrono::milliseconds limit_{0};
 };
 
 struct SqliteOptions {
@@ -59,6 +77,18 @@ struct SqliteOptions {
 std::unique_ptr<Connection> openSqlite(const std::string& path, const SqliteOptions& options);
 
 // Begins a (nested) transaction; rolls it back unless commit() was called.
+// Times one statement of the query language.
+class StatementClock {
+ public:
+  StatementClock(Connection& db, std::chrono::milliseconds limit) : db_(db) { db_.startClock(limit); }
+  ~StatementClock() { db_.stopClock(); }
+  StatementClock(const StatementClock&) = delete;
+  StatementClock& operator=(const StatementClock&) = delete;
+
+ private:
+  Connection& db_;
+};
+
 class TransactionScope {
  public:
   explicit TransactionScope(Connection& db) : db_(db) { db_.begin(); }

@@ -53,6 +53,9 @@ class SqliteConnection final : public Connection {
       throw DFCLib::Error("cannot open docbase file '" + path + "': " + meaning(rc, ""));
     }
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+    // Every thousand steps of the store's machine, a statement past its deadline is stopped.
+    sqlite3_progress_handler(
+        db_, 1000, [](void* self) { return static_cast<SqliteConnection*>(self)->pastDeadline() ? 1 : 0; }, this);
     sqlite3_extended_result_codes(db_, 1);
     executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON;");
     sizeCaches();
@@ -122,6 +125,7 @@ class SqliteConnection final : public Connection {
   };
 
   Prepared& prepare(std::string_view sql) {
+    if (pastDeadline()) failTimeLimit();
     auto it = statements_.find(std::string(sql));
     if (it != statements_.end()) {
       sqlite3_reset(it->second->handle);
@@ -204,7 +208,10 @@ class SqliteConnection final : public Connection {
     }
   }
 
-  [[noreturn]] void fail(int rc) const { throw DFCLib::Error(meaning(rc, sqlite3_errmsg(db_))); }
+  [[noreturn]] void fail(int rc) const {
+    if ((rc & 0xff) == SQLITE_INTERRUPT && pastDeadline()) failTimeLimit();
+    throw DFCLib::Error(meaning(rc, sqlite3_errmsg(db_)));
+  }
 
   // Reads go through a mapping of the whole file (room to grow included) rather than a copy per
   // page read; the page cache then holds what the mapping cannot serve (pages still in the WAL,

@@ -2,7 +2,10 @@
 // fail cleanly, never exhaust the stack.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "DocbaseFixture.h"
+#include "Engine.h"
 #include "dfc/Error.h"
 #include "dql/DqlQuery.h"
 #include "session/EngineSession.h"
@@ -71,6 +74,26 @@ TEST_F(DqlLimitsTest, NothingButTheClientErrorLeavesTheEngine) {
   engineSession(*session_).core().db().execute("UPDATE dm_acl_r SET r_accessor_permit = 'beaucoup'");
   auto reread = session_->getACL(kOwner, "ACL_ABIMEE");
   EXPECT_THROW(reread->accessorPermit(0), DFCLib::Error);
+}
+
+TEST_F(DqlLimitsTest, ARunawayStatementStopsAtTheSessionsTimeLimit) {
+  EXPECT_THROW(setStatementTimeLimit(*session_, std::chrono::milliseconds(0)), DFCLib::Error);
+  setStatementTimeLimit(*session_, std::chrono::milliseconds(200));
+  // Five copies of the catalogue's rows crossed: hundreds of millions of rows to count.
+  const std::string runaway = "select count(*) from dm_type_r a, dm_type_r b, dm_type_r c, dm_type_r d, dm_type_r e";
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    runDql(*session_, runaway);
+    ADD_FAILURE() << "ran to its end";
+  } catch (const DFCLib::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("ran longer than its time limit of 200 ms"), std::string::npos) << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The limit is the session's: the next statement has its own time, another session its own limit.
+  EXPECT_EQ(runDql(*session_, "select count(*) from dm_cabinet").rows.at(0).at(0), "0");
+  auto other = login();
+  setStatementTimeLimit(*other, std::chrono::milliseconds(50));
+  EXPECT_THROW(runDql(*other, runaway), DFCLib::Error);
 }
 
 TEST_F(DqlLimitsTest, TypesMadeInAnAbortedTransactionAreForgotten) {
