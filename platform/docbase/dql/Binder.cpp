@@ -54,6 +54,20 @@ std::unique_ptr<BoundSelect> Binder::bind(const SelectStmt& stmt, BoundSelect* o
   scope->stmt = &stmt;
   scope->outer = outer;
   for (const auto& item : stmt.from) bindSource(*scope, item);
+  if (stmt.forLevel) {
+    bool any = false;
+    for (std::size_t i = 0; i < scope->sources.size(); ++i) {
+      BoundSource& source = scope->sources[i];
+      if (source.kind != BoundSource::Kind::Type || !source.type->isSysObject()) continue;
+      for (const char* attr : {"acl_domain", "acl_name", "owner_name"}) {
+        const auto ref = lookup(*scope, i, attr);
+        useColumn(*scope, *ref);
+        scope->sources[i].permitted = ref->owner;
+      }
+      any = true;
+    }
+    if (!any) fail("DQL_E_BAD_FOR", "FOR needs a document or folder type in FROM", stmt.forColumn);
+  }
   aggregatesAllowed_ = true;
   bindOutputs(*scope);
   aggregatesAllowed_ = false;

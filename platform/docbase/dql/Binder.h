@@ -31,6 +31,8 @@ struct BoundSource {
   std::map<const TypeInfo*, std::vector<std::string>> valueJoins;
   // The type declaring i_is_deleted, when objects marked deleted are left out (no (DELETED)).
   const TypeInfo* hideDeleted = nullptr;
+  // The type declaring the ACL attributes, when FOR <level> keeps only objects the user holds.
+  const TypeInfo* permitted = nullptr;
 };
 
 struct ColumnRef {

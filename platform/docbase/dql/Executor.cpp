@@ -220,7 +220,7 @@ ResultSet Executor::cachedSelect(const std::shared_ptr<const Statement>& stateme
     Plan fresh;
     fresh.statement = statement;
     fresh.typesGeneration = generation;
-    fresh.sql = SqlGenerator(core_.db().dialect(), core_.user()).generate(*bound);
+    fresh.sql = SqlGenerator(core_.db().dialect(), core_.user(), core_.isSuperuser()).generate(*bound);
     for (const auto& out : bound->outputs) {
       fresh.shape.names.push_back(out.name);
       fresh.shape.aggregated.push_back(out.aggregated);
@@ -254,13 +254,13 @@ std::string Executor::explain(const Statement& statement) {
   if (!stmt) throw DFCLib::Error("only a SELECT has SQL to show");
   Binder binder(core_.types());
   const auto bound = binder.bind(*stmt);
-  return SqlGenerator(core_.db().dialect(), core_.user()).generate(*bound).sql;
+  return SqlGenerator(core_.db().dialect(), core_.user(), core_.isSuperuser()).generate(*bound).sql;
 }
 
 ResultSet Executor::select(const SelectStmt& stmt) {
   Binder binder(core_.types());
   const auto bound = binder.bind(stmt);
-  const auto generated = SqlGenerator(core_.db().dialect(), core_.user()).generate(*bound);
+  const auto generated = SqlGenerator(core_.db().dialect(), core_.user(), core_.isSuperuser()).generate(*bound);
   ResultSet result;
   for (const auto& out : bound->outputs) {
     result.names.push_back(out.name);

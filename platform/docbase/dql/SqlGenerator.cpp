@@ -194,10 +194,10 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     sql += outputSql(scope, scope.outputs[i]) + " AS c" + std::to_string(i);
   }
   sql += " FROM " + fromSql(scope);
-  const std::string filters = sourceFilters(scope);
   if (scope.stmt->where) {
-    sql += " WHERE " + exprSql(scope, *scope.stmt->where) + filters;
-  } else if (!filters.empty()) {
+    sql += " WHERE " + exprSql(scope, *scope.stmt->where);
+    sql += sourceFilters(scope);
+  } else if (const std::string filters = sourceFilters(scope); !filters.empty()) {
     sql += " WHERE " + filters.substr(5);
   }
   for (std::size_t i = 0; i < scope.stmt->groupBy.size(); ++i) {
@@ -240,11 +240,35 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
   return sql;
 }
 
-std::string SqlGenerator::sourceFilters(const BoundSelect& scope) const {
+std::string SqlGenerator::sourceFilters(const BoundSelect& scope) {
   std::string sql;
   for (const auto& source : scope.sources) {
     if (source.hideDeleted) sql += " AND " + singleJoinAlias(source, source.hideDeleted) + ".\"i_is_deleted\" = 0";
+    if (source.permitted && !superuser_) sql += " AND " + permitFilter(source, scope.stmt->forLevel);
   }
+  return sql;
+}
+
+// The object's ACL grants the level to the user, to dm_world, to dm_owner when the user owns it,
+// or to a group the user belongs to, directly or through groups listed in groups.
+std::string SqlGenerator::permitFilter(const BoundSource& source, int level) {
+  const std::string object = singleJoinAlias(source, source.permitted);
+  const std::string a = source.sqlAlias + "_pa";
+  const std::string r = source.sqlAlias + "_pr";
+  std::string sql = "EXISTS (SELECT 1 FROM dm_acl_s " + a + " JOIN dm_acl_r " + r + " ON " + r + ".r_object_id = " + a +
+                    ".r_object_id WHERE " + a + ".owner_name = " + object + ".acl_domain AND " + a +
+                    ".object_name = " + object + ".acl_name AND " + r + ".r_accessor_permit >= ";
+  sql += param(std::int64_t{level});
+  sql += " AND (" + r + ".r_accessor_name IN (";
+  sql += param(user_);
+  sql += ", 'dm_world') OR (" + r + ".r_accessor_name = 'dm_owner' AND " + object + ".owner_name = ";
+  sql += param(user_);
+  sql += ") OR " + r + ".r_accessor_name IN (WITH RECURSIVE member(name) AS ("
+         "SELECT s.group_name FROM dm_group_s s JOIN dm_group_r m ON m.r_object_id = s.r_object_id "
+         "WHERE m.users_names = ";
+  sql += param(user_);
+  sql += " UNION SELECT s.group_name FROM dm_group_s s JOIN dm_group_r m ON m.r_object_id = s.r_object_id "
+         "JOIN member ON m.groups_names = member.name) SELECT name FROM member)))";
   return sql;
 }
 

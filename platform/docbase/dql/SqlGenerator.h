@@ -22,8 +22,9 @@ struct GeneratedSql {
 
 class SqlGenerator {
  public:
-  // `user`: the session's user, for USER.
-  explicit SqlGenerator(const Dialect& dialect, std::string user = {}) : dialect_(dialect), user_(std::move(user)) {}
+  // `user`: the session's user, for USER and FOR; a superuser holds every object at every level.
+  explicit SqlGenerator(const Dialect& dialect, std::string user = {}, bool superuser = true)
+      : dialect_(dialect), user_(std::move(user)), superuser_(superuser) {}
   GeneratedSql generate(const BoundSelect& select);
 
  private:
@@ -35,8 +36,10 @@ class SqlGenerator {
   const BoundSelect* subqueryOf(const BoundSelect& scope, const Expr& predicate, const Expr** column) const;
   bool joinable(const BoundSelect& sub) const;
   std::string joinedSql(const BoundSelect& scope, const Expr& predicate);
-  // Conditions the sources set themselves (objects marked deleted left out), each with " AND ".
-  std::string sourceFilters(const BoundSelect& scope) const;
+  // Conditions the sources set themselves (objects marked deleted left out, the level FOR asks),
+  // each with " AND ".
+  std::string sourceFilters(const BoundSelect& scope);
+  std::string permitFilter(const BoundSource& source, int level);
   std::string outputSql(const BoundSelect& scope, const OutputColumn& out);
   std::string exprSql(const BoundSelect& scope, const Expr& e);
   std::string compareSql(const BoundSelect& scope, const Expr& e);
@@ -54,6 +57,7 @@ class SqlGenerator {
 
   const Dialect& dialect_;
   std::string user_;
+  bool superuser_;
   std::vector<ParamSpec> params_;
   // The alias of the _r table an ANY walks, by (scope, source, type).
   std::map<std::tuple<const BoundSelect*, std::size_t, const TypeInfo*>, std::string> anyAliases_;
