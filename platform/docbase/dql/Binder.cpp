@@ -4,6 +4,7 @@
 
 #include "dql/DqlError.h"
 #include "dql/Functions.h"
+#include "dql/PlatformAttributes.h"
 #include "schema/TypeRegistry.h"
 
 namespace docbase::dql {
@@ -248,7 +249,20 @@ std::optional<ColumnRef> Binder::lookup(const BoundSelect& scope, std::size_t in
     return ref;
   }
   const TypeInfo* owner = declaringType(type, name);
-  if (!owner) return std::nullopt;
+  if (!owner) {
+    const PlatformAttribute* platform = source.kind == BoundSource::Kind::Type ? platformAttribute(type, name) : nullptr;
+    if (!platform) return std::nullopt;
+    if (platform->stored) return lookup(scope, index, platform->stored);
+    ref.kind = platform->kind;
+    if (platform->constant) {
+      ref.owner = &type;
+      ref.constant = platform->constant;
+    } else {
+      ref.owner = platform->table;
+      ref.repeating = true;
+    }
+    return ref;
+  }
   const AttrDef& def = type.allAttrs()[*type.indexOf(name)];
   if (source.kind != BoundSource::Kind::Type) {
     // A registered table holds only the attributes its own type declares, single or repeating.

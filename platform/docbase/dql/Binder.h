@@ -43,6 +43,7 @@ struct ColumnRef {
   AttrKind kind = AttrKind::String;
   bool repeating = false;  // a repeating attribute of a type (not a plain table column)
   bool inRepeatingTable = false;
+  const char* constant = nullptr;  // a platform attribute that reads as this SQL constant
 };
 
 struct OutputColumn {

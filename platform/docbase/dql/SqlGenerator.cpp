@@ -5,6 +5,7 @@
 
 #include "dfc/Error.h"
 #include "dfc/Time.h"
+#include "dql/PlatformAttributes.h"
 
 namespace docbase::dql {
 namespace {
@@ -34,7 +35,20 @@ std::string singleJoinAlias(const BoundSource& source, const TypeInfo* owner) {
 }
 
 std::string valueJoinAlias(const BoundSource& source, const TypeInfo* owner) {
+  if (platformRows(owner)) return source.sqlAlias + "_" + owner->name();
   return source.sqlAlias + "_v" + std::to_string(depthOf(owner));
+}
+
+std::string SqlGenerator::repeatingTable(const TypeInfo* owner) {
+  if (platformRows(owner)) platformTables_.insert(owner);
+  return owner->repeatingTable();
+}
+
+// What the rows of a repeating table are matched on: the object's id, or, for rows that hold
+// the values of every object, their own (empty) id, which always matches.
+static std::string idFor(const TypeInfo* owner, const std::string& rowsAlias, const std::string& objectId) {
+  const PlatformAttribute* platform = platformRows(owner);
+  return platform && platform->sameForAll ? rowsAlias + ".r_object_id" : objectId;
 }
 
 GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
@@ -44,8 +58,20 @@ GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
   joinsOf_.clear();
   joined_.clear();
   counter_ = 0;
+  platformTables_.clear();
   GeneratedSql out;
   out.sql = selectSql(select);
+  if (!platformTables_.empty()) {
+    // Rows of platform attributes, named like repeating tables; computed only for the objects read.
+    std::string with = "WITH ";
+    for (const TypeInfo* table : platformTables_) {
+      const PlatformAttribute* platform = platformRows(table);
+      if (with.size() > 5) with += ", ";
+      with += dialect_.quote(table->repeatingTable()) + "(r_object_id, i_position, " + dialect_.quote(platform->name) +
+              ") AS NOT MATERIALIZED (" + platform->rows + ")";
+    }
+    out.sql = with + " " + out.sql;
+  }
   out.params = std::move(params_);
   return out;
 }
@@ -328,8 +354,8 @@ std::string SqlGenerator::sourceSql(const BoundSelect& scope, std::size_t i, boo
     for (const auto& [owner, columns] : s.valueJoins) {
       // One row per value position; an object without values still gives one row.
       const std::string alias = valueJoinAlias(s, owner);
-      sql += " LEFT JOIN " + dialect_.quote(owner->repeatingTable()) + " " + alias + " ON " + alias +
-             ".r_object_id = " + s.sqlAlias + ".r_object_id AND (";
+      sql += " LEFT JOIN " + dialect_.quote(repeatingTable(owner)) + " " + alias + " ON " + alias +
+             ".r_object_id = " + idFor(owner, alias, s.sqlAlias + ".r_object_id") + " AND (";
       for (std::size_t c = 0; c < columns.size(); ++c) {
         sql += (c ? " OR " : "") + alias + "." + dialect_.quote(columns[c]) + " IS NOT NULL";
       }
@@ -340,6 +366,7 @@ std::string SqlGenerator::sourceSql(const BoundSelect& scope, std::size_t i, boo
 }
 
 std::string SqlGenerator::columnSql(const ColumnRef& ref) const {
+  if (ref.constant) return ref.constant;
   const BoundSource& source = ref.scope->sources[ref.source];
   const std::string column = dialect_.quote(ref.name);
   if (source.kind != BoundSource::Kind::Type || ref.name == "r_object_id") return source.sqlAlias + "." + column;
@@ -355,8 +382,9 @@ std::string SqlGenerator::outputSql(const BoundSelect& scope, const OutputColumn
   if (out.column) {
     if (out.aggregated) {
       const BoundSource& source = scope.sources[out.column->source];
-      return dialect_.orderedValues(out.column->owner->repeatingTable(), out.column->name,
-                                    source.sqlAlias + ".r_object_id");
+      const std::string table = repeatingTable(out.column->owner);
+      return dialect_.orderedValues(table, out.column->name,
+                                    idFor(out.column->owner, dialect_.quote(table), source.sqlAlias + ".r_object_id"));
     }
     return columnSql(*out.column);
   }
@@ -649,9 +677,10 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
       const std::string alias = "any" + std::to_string(counter_++);
       anyAliases_[{&scope, source, owner}] = alias;
       const std::string predicate = exprSql(scope, *e.args[0]);
-      const std::string sql = "EXISTS (SELECT 1 FROM " + dialect_.quote(owner->repeatingTable()) + " " + alias +
-                              " WHERE " + alias + ".r_object_id = " + scope.sources[source].sqlAlias +
-                              ".r_object_id AND " + predicate + ")";
+      const std::string sql = "EXISTS (SELECT 1 FROM " + dialect_.quote(repeatingTable(owner)) + " " + alias +
+                              " WHERE " + alias + ".r_object_id = " +
+                              idFor(owner, alias, scope.sources[source].sqlAlias + ".r_object_id") + " AND " +
+                              predicate + ")";
       anyAliases_.erase({&scope, source, owner});
       return sql;
     }

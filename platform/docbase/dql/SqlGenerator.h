@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class SqlGenerator {
   // Conditions the sources set themselves (objects marked deleted left out, the level FOR asks),
   // each with " AND ".
   std::string sourceFilters(const BoundSelect& scope);
+  // The repeating table of a type, or of a platform attribute computed when the query runs.
+  std::string repeatingTable(const TypeInfo* owner);
   std::string permitFilter(const BoundSource& source, int level);
   std::string outputSql(const BoundSelect& scope, const OutputColumn& out);
   std::string exprSql(const BoundSelect& scope, const Expr& e);
@@ -75,6 +78,7 @@ class SqlGenerator {
   };
   std::map<const BoundSelect*, std::vector<const Expr*>> joinsOf_;  // by the SELECT they join
   std::map<const Expr*, Joined> joined_;                            // by their condition
+  std::set<const TypeInfo*> platformTables_;  // rows of platform attributes the query reads
 };
 
 // Alias of the table that holds a type's single attributes (or repeating values) for a source.
