@@ -83,6 +83,9 @@ struct SelectStmt {
   // ENABLE (...) hints that change the result; those that only steer performance are dropped.
   ExprPtr returnTop;      // RETURN_TOP n: a Number
   bool rowBased = false;  // ROW_BASED: repeating attributes one row per value, compared directly
+  // FOR BROWSE|READ|WRITE|DELETE: only objects the user holds at that level (2, 3, 6, 7); 0: any.
+  int forLevel = 0;
+  int forColumn = 0;
 };
 
 struct UpdateOp {

@@ -4,6 +4,7 @@
 
 #include "dql/DqlError.h"
 #include "dql/Functions.h"
+#include "dql/PlatformAttributes.h"
 #include "schema/TypeRegistry.h"
 
 namespace docbase::dql {
@@ -67,6 +68,20 @@ std::unique_ptr<BoundSelect> Binder::bind(const SelectStmt& stmt, BoundSelect* o
   scope->stmt = &stmt;
   scope->outer = outer;
   for (const auto& item : stmt.from) bindSource(*scope, item);
+  if (stmt.forLevel) {
+    bool any = false;
+    for (std::size_t i = 0; i < scope->sources.size(); ++i) {
+      BoundSource& source = scope->sources[i];
+      if (source.kind != BoundSource::Kind::Type || !source.type->isSysObject()) continue;
+      for (const char* attr : {"acl_domain", "acl_name", "owner_name"}) {
+        const auto ref = lookup(*scope, i, attr);
+        useColumn(*scope, *ref);
+        scope->sources[i].permitted = ref->owner;
+      }
+      any = true;
+    }
+    if (!any) fail("DQL_E_BAD_FOR", "FOR needs a document or folder type in FROM", stmt.forColumn);
+  }
   aggregatesAllowed_ = true;
   bindOutputs(*scope);
   aggregatesAllowed_ = false;
@@ -251,7 +266,20 @@ std::optional<ColumnRef> Binder::lookup(const BoundSelect& scope, std::size_t in
     return ref;
   }
   const TypeInfo* owner = declaringType(type, name);
-  if (!owner) return std::nullopt;
+  if (!owner) {
+    const PlatformAttribute* platform = source.kind == BoundSource::Kind::Type ? platformAttribute(type, name) : nullptr;
+    if (!platform) return std::nullopt;
+    if (platform->stored) return lookup(scope, index, platform->stored);
+    ref.kind = platform->kind;
+    if (platform->constant) {
+      ref.owner = &type;
+      ref.constant = platform->constant;
+    } else {
+      ref.owner = platform->table;
+      ref.repeating = true;
+    }
+    return ref;
+  }
   const AttrDef& def = type.allAttrs()[*type.indexOf(name)];
   if (source.kind != BoundSource::Kind::Type) {
     // A registered table holds only the attributes its own type declares, single or repeating.

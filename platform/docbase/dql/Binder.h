@@ -31,6 +31,8 @@ struct BoundSource {
   std::map<const TypeInfo*, std::vector<std::string>> valueJoins;
   // The type declaring i_is_deleted, when objects marked deleted are left out (no (DELETED)).
   const TypeInfo* hideDeleted = nullptr;
+  // The type declaring the ACL attributes, when FOR <level> keeps only objects the user holds.
+  const TypeInfo* permitted = nullptr;
 };
 
 struct ColumnRef {
@@ -41,6 +43,7 @@ struct ColumnRef {
   AttrKind kind = AttrKind::String;
   bool repeating = false;  // a repeating attribute of a type (not a plain table column)
   bool inRepeatingTable = false;
+  const char* constant = nullptr;  // a platform attribute that reads as this SQL constant
 };
 
 struct OutputColumn {

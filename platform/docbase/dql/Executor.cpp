@@ -7,6 +7,7 @@
 #include "dql/Binder.h"
 #include "dql/DqlError.h"
 #include "dql/PlanCache.h"
+#include "dql/PlatformAttributes.h"
 #include "dql/SqlGenerator.h"
 #include "objects/FolderTree.h"
 #include "objects/ObjectStore.h"
@@ -68,6 +69,9 @@ void checkOps(const TypeInfo& type, const std::vector<UpdateOp>& ops) {
       continue;
     }
     const auto index = type.indexOf(op.attr);
+    if (!index && platformAttribute(type, op.attr)) {
+      fail("DQL_E_READ_ONLY", "attribute '" + op.attr + "' is kept by the docbase", op.column);
+    }
     if (!index) fail("DQL_E_BAD_ATTRIBUTE", "'" + op.attr + "' is not an attribute of '" + type.name() + "'", op.column);
     if (isComputed(op.attr)) fail("DQL_E_READ_ONLY", "attribute '" + op.attr + "' is kept by the docbase", op.column);
     const AttrDef& def = type.allAttrs()[*index];

@@ -146,7 +146,7 @@ class Parser {
     static const std::pair<const char*, const char*> kClauses[] = {
         {"union", "UNION"},         {"search", "SEARCH (full-text search)"}, {"with", "WITH"},
         {"within", "WITHIN PARTITION"},
-        {"for", "FOR READ|BROWSE|WRITE|DELETE"},  {"limit", "LIMIT"},
+        {"limit", "LIMIT"},
         {"intersect", "INTERSECT"}, {"except", "EXCEPT"},                      {"in", "IN DOCUMENT|ASSEMBLY"}};
     for (const auto& [keyword, name] : kClauses) {
       if (peek().is(keyword)) unsupported(name, peek().column);
@@ -227,7 +227,9 @@ class Parser {
       }
       stmt.from.push_back(std::move(item));
     } while (acceptSymbol(","));
+    permitLevel(stmt);
     if (accept("where")) stmt.where = expression();
+    permitLevel(stmt);
     if (accept("group")) {
       expect("by");
       do {
@@ -246,8 +248,27 @@ class Parser {
         stmt.orderBy.push_back(std::move(item));
       } while (acceptSymbol(","));
     }
+    permitLevel(stmt);
     if (accept("enable")) hints(stmt);
+    permitLevel(stmt);
     return stmt;
+  }
+
+  // FOR BROWSE|READ|WRITE|DELETE, where a clause may end.
+  void permitLevel(SelectStmt& stmt) {
+    if (!peek().is("for")) return;
+    const int column = next().column;
+    if (stmt.forLevel) fail();
+    static const std::pair<const char*, int> kLevels[] = {{"browse", 2}, {"read", 3}, {"relate", 4},
+                                                          {"version", 5}, {"write", 6}, {"delete", 7}};
+    for (const auto& [word, level] : kLevels) {
+      if (accept(word)) {
+        stmt.forLevel = level;
+        stmt.forColumn = column;
+        return;
+      }
+    }
+    fail();
   }
 
   void hints(SelectStmt& stmt) {

@@ -5,6 +5,7 @@
 
 #include "dfc/Error.h"
 #include "dfc/Time.h"
+#include "dql/PlatformAttributes.h"
 
 namespace docbase::dql {
 namespace {
@@ -34,7 +35,20 @@ std::string singleJoinAlias(const BoundSource& source, const TypeInfo* owner) {
 }
 
 std::string valueJoinAlias(const BoundSource& source, const TypeInfo* owner) {
+  if (platformRows(owner)) return source.sqlAlias + "_" + owner->name();
   return source.sqlAlias + "_v" + std::to_string(depthOf(owner));
+}
+
+std::string SqlGenerator::repeatingTable(const TypeInfo* owner) {
+  if (platformRows(owner)) platformTables_.insert(owner);
+  return owner->repeatingTable();
+}
+
+// What the rows of a repeating table are matched on: the object's id, or, for rows that hold
+// the values of every object, their own (empty) id, which always matches.
+static std::string idFor(const TypeInfo* owner, const std::string& rowsAlias, const std::string& objectId) {
+  const PlatformAttribute* platform = platformRows(owner);
+  return platform && platform->sameForAll ? rowsAlias + ".r_object_id" : objectId;
 }
 
 GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
@@ -44,18 +58,30 @@ GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
   joinsOf_.clear();
   joined_.clear();
   counter_ = 0;
+  platformTables_.clear();
   GeneratedSql out;
   out.sql = selectSql(select);
+  std::vector<std::string> tables;
   if (viewer_) {
     // Who the viewer is to the ACLs: their name, dm_world and every group holding them, nested.
-    out.sql = "WITH RECURSIVE dq_viewer(name) AS (SELECT ? UNION SELECT 'dm_world' UNION "
-              "SELECT g.group_name FROM dm_group_r m JOIN dm_group_s g ON g.r_object_id = m.r_object_id "
-              "WHERE m.users_names = ? UNION SELECT g.group_name FROM dq_viewer v JOIN dm_group_r m "
-              "ON m.groups_names = v.name JOIN dm_group_s g ON g.r_object_id = m.r_object_id) " +
-              out.sql;
+    tables.push_back("dq_viewer(name) AS (SELECT ? UNION SELECT 'dm_world' UNION "
+                     "SELECT g.group_name FROM dm_group_r m JOIN dm_group_s g ON g.r_object_id = m.r_object_id "
+                     "WHERE m.users_names = ? UNION SELECT g.group_name FROM dq_viewer v JOIN dm_group_r m "
+                     "ON m.groups_names = v.name JOIN dm_group_s g ON g.r_object_id = m.r_object_id)");
     ParamSpec viewer;
     viewer.kind = ParamSpec::Kind::Viewer;
     params_.insert(params_.begin(), 2, viewer);
+  }
+  // Rows of platform attributes, named like repeating tables; computed only for the objects read.
+  for (const TypeInfo* table : platformTables_) {
+    const PlatformAttribute* platform = platformRows(table);
+    tables.push_back(dialect_.quote(table->repeatingTable()) + "(r_object_id, i_position, " +
+                     dialect_.quote(platform->name) + ") AS NOT MATERIALIZED (" + platform->rows + ")");
+  }
+  if (!tables.empty()) {
+    std::string with = viewer_ ? "WITH RECURSIVE " : "WITH ";
+    for (std::size_t i = 0; i < tables.size(); ++i) with += (i ? ", " : "") + tables[i];
+    out.sql = with + " " + out.sql;
   }
   out.params = std::move(params_);
   return out;
@@ -266,10 +292,11 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
   return sql;
 }
 
-std::string SqlGenerator::sourceFilters(const BoundSelect& scope) const {
+std::string SqlGenerator::sourceFilters(const BoundSelect& scope) {
   std::string sql;
   for (const auto& source : scope.sources) {
     if (source.hideDeleted) sql += " AND " + singleJoinAlias(source, source.hideDeleted) + ".\"i_is_deleted\" = 0";
+    if (source.permitted && viewer_) sql += " AND " + permitFilter(source, scope.stmt->forLevel);
   }
   return sql;
 }
@@ -304,6 +331,25 @@ std::string SqlGenerator::visibilitySql(const BoundSelect& scope) {
     }
     sql += (sql.empty() ? "" : " AND ") + predicate;
   }
+  return sql;
+}
+
+// The object's ACL grants the level to the user, to dm_world, to dm_owner when the user owns it,
+// or to a group the user belongs to, directly or through groups listed in groups; an object
+// without an ACL is its owner's alone, at every level.
+std::string SqlGenerator::permitFilter(const BoundSource& source, int level) {
+  const std::string object = singleJoinAlias(source, source.permitted);
+  const std::string a = source.sqlAlias + "_pa";
+  const std::string r = source.sqlAlias + "_pr";
+  std::string sql = "((" + object + ".acl_name = '' AND " + object + ".owner_name = " + viewerParam() + ") OR ";
+  sql += "EXISTS (SELECT 1 FROM dm_acl_s " + a + " JOIN dm_acl_r " + r + " ON " + r + ".r_object_id = " + a +
+         ".r_object_id WHERE " + a + ".owner_name = " + object + ".acl_domain AND " + a + ".object_name = " + object +
+         ".acl_name AND " + r + ".r_accessor_permit >= ";
+  sql += param(std::int64_t{level});
+  sql += " AND (" + r + ".r_accessor_name IN (SELECT name FROM dq_viewer) OR (" + r +
+         ".r_accessor_name = 'dm_owner' AND " + object + ".owner_name = ";
+  sql += viewerParam();
+  sql += "))))";
   return sql;
 }
 
@@ -363,8 +409,8 @@ std::string SqlGenerator::sourceSql(const BoundSelect& scope, std::size_t i, boo
     for (const auto& [owner, columns] : s.valueJoins) {
       // One row per value position; an object without values still gives one row.
       const std::string alias = valueJoinAlias(s, owner);
-      sql += " LEFT JOIN " + dialect_.quote(owner->repeatingTable()) + " " + alias + " ON " + alias +
-             ".r_object_id = " + s.sqlAlias + ".r_object_id AND (";
+      sql += " LEFT JOIN " + dialect_.quote(repeatingTable(owner)) + " " + alias + " ON " + alias +
+             ".r_object_id = " + idFor(owner, alias, s.sqlAlias + ".r_object_id") + " AND (";
       for (std::size_t c = 0; c < columns.size(); ++c) {
         sql += (c ? " OR " : "") + alias + "." + dialect_.quote(columns[c]) + " IS NOT NULL";
       }
@@ -375,6 +421,7 @@ std::string SqlGenerator::sourceSql(const BoundSelect& scope, std::size_t i, boo
 }
 
 std::string SqlGenerator::columnSql(const ColumnRef& ref) const {
+  if (ref.constant) return ref.constant;
   const BoundSource& source = ref.scope->sources[ref.source];
   const std::string column = dialect_.quote(ref.name);
   if (source.kind != BoundSource::Kind::Type || ref.name == "r_object_id") return source.sqlAlias + "." + column;
@@ -390,8 +437,9 @@ std::string SqlGenerator::outputSql(const BoundSelect& scope, const OutputColumn
   if (out.column) {
     if (out.aggregated) {
       const BoundSource& source = scope.sources[out.column->source];
-      return dialect_.orderedValues(out.column->owner->repeatingTable(), out.column->name,
-                                    source.sqlAlias + ".r_object_id");
+      const std::string table = repeatingTable(out.column->owner);
+      return dialect_.orderedValues(table, out.column->name,
+                                    idFor(out.column->owner, dialect_.quote(table), source.sqlAlias + ".r_object_id"));
     }
     return columnSql(*out.column);
   }
@@ -699,9 +747,10 @@ std::string SqlGenerator::exprSql(const BoundSelect& scope, const Expr& e) {
       const std::string alias = "any" + std::to_string(counter_++);
       anyAliases_[{&scope, source, owner}] = alias;
       const std::string predicate = exprSql(scope, *e.args[0]);
-      const std::string sql = "EXISTS (SELECT 1 FROM " + dialect_.quote(owner->repeatingTable()) + " " + alias +
-                              " WHERE " + alias + ".r_object_id = " + scope.sources[source].sqlAlias +
-                              ".r_object_id AND " + predicate + ")";
+      const std::string sql = "EXISTS (SELECT 1 FROM " + dialect_.quote(repeatingTable(owner)) + " " + alias +
+                              " WHERE " + alias + ".r_object_id = " +
+                              idFor(owner, alias, scope.sources[source].sqlAlias + ".r_object_id") + " AND " +
+                              predicate + ")";
       anyAliases_.erase({&scope, source, owner});
       return sql;
     }

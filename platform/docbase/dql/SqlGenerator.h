@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,12 @@ class SqlGenerator {
   const BoundSelect* subqueryOf(const BoundSelect& scope, const Expr& predicate, const Expr** column) const;
   bool joinable(const BoundSelect& sub) const;
   std::string joinedSql(const BoundSelect& scope, const Expr& predicate);
-  // Conditions the sources set themselves (objects marked deleted left out), each with " AND ".
-  std::string sourceFilters(const BoundSelect& scope) const;
+  // Conditions the sources set themselves (objects marked deleted left out, the level FOR asks),
+  // each with " AND ".
+  std::string sourceFilters(const BoundSelect& scope);
+  // The repeating table of a type, or of a platform attribute computed when the query runs.
+  std::string repeatingTable(const TypeInfo* owner);
+  std::string permitFilter(const BoundSource& source, int level);
   std::string outputSql(const BoundSelect& scope, const OutputColumn& out);
   std::string exprSql(const BoundSelect& scope, const Expr& e);
   std::string chainSql(const BoundSelect& scope, const Expr& e, std::size_t first, std::size_t last);
@@ -80,6 +85,7 @@ class SqlGenerator {
   };
   std::map<const BoundSelect*, std::vector<const Expr*>> joinsOf_;  // by the SELECT they join
   std::map<const Expr*, Joined> joined_;                            // by their condition
+  std::set<const TypeInfo*> platformTables_;  // rows of platform attributes the query reads
 };
 
 // Alias of the table that holds a type's single attributes (or repeating values) for a source.
