@@ -127,12 +127,21 @@ struct AlterGroupStmt {
   std::vector<std::string> members;
 };
 
+struct AlterTypeStmt {
+  std::string name;
+  std::vector<AttrDef> added;
+};
+
+struct DropTypeStmt {
+  std::string name;
+};
+
 struct AlterUserStmt {
   std::string name;
   std::string password;
 };
 
 using Statement = std::variant<SelectStmt, ChangeStmt, UpdateStmt, CreateObjectStmt, DeleteStmt, CreateTypeStmt,
-                               CreateGroupStmt, AlterGroupStmt, AlterUserStmt>;
+                               AlterTypeStmt, DropTypeStmt, CreateGroupStmt, AlterGroupStmt, AlterUserStmt>;
 
 }  // namespace docbase::dql

@@ -132,6 +132,8 @@ ResultSet Executor::run(const Statement& statement) {
         else if constexpr (std::is_same_v<T, CreateObjectStmt>) return create(stmt);
         else if constexpr (std::is_same_v<T, DeleteStmt>) return remove(stmt);
         else if constexpr (std::is_same_v<T, CreateTypeStmt>) return createType(stmt);
+        else if constexpr (std::is_same_v<T, AlterTypeStmt>) return alterType(stmt);
+        else if constexpr (std::is_same_v<T, DropTypeStmt>) return dropType(stmt);
         else if constexpr (std::is_same_v<T, CreateGroupStmt>) return createGroup(stmt);
         else if constexpr (std::is_same_v<T, AlterGroupStmt>) return alterGroup(stmt);
         else return alterUser(stmt);
@@ -296,6 +298,18 @@ ResultSet Executor::createType(const CreateTypeStmt& stmt) {
   core_.types().createType(stmt.name, stmt.superType, stmt.attrs);
   const auto id = core_.db().scalar("SELECT r_object_id FROM dm_type_s WHERE name = ?", {stmt.name});
   return single("object_created", id.value_or(""));
+}
+
+ResultSet Executor::alterType(const AlterTypeStmt& stmt) {
+  requireSuperuser(core_, "alter types");
+  core_.types().addAttributes(stmt.name, stmt.added);
+  return single("objects_updated", "1");
+}
+
+ResultSet Executor::dropType(const DropTypeStmt& stmt) {
+  requireSuperuser(core_, "drop types");
+  core_.types().dropType(stmt.name);
+  return single("objects_deleted", "1");
 }
 
 ResultSet Executor::createGroup(const CreateGroupStmt& stmt) {

@@ -32,7 +32,12 @@ class Parser {
         if (accept("group")) return createGroup();
         return createObject();
       }
+      if (accept("drop")) {
+        expect("type");
+        return DropTypeStmt{identifier()};
+      }
       if (accept("alter")) {
+        if (accept("type")) return alterType();
         if (accept("group")) return alterGroup();
         if (accept("user")) return alterUser();
         fail();
@@ -464,30 +469,35 @@ class Parser {
     return stmt;
   }
 
+  // "<name> <kind>[(<length>)] [REPEATING]"
+  AttrDef attrDef() {
+    AttrDef def;
+    def.name = identifier();
+    const std::string kindName = identifier();
+    const auto kind = kindFromName(kindName);
+    if (!kind) {
+      --pos_;
+      fail();
+    }
+    def.kind = *kind;
+    if (acceptSymbol("(")) {
+      if (peek().kind != TokenKind::Number || peek().text.size() > 5) fail();
+      def.length = std::stoi(next().text);
+      expectSymbol(")");
+    } else if (def.kind == AttrKind::String) {
+      fail();
+    }
+    def.repeating = accept("repeating");
+    return def;
+  }
+
   CreateTypeStmt createType() {
     CreateTypeStmt stmt;
     stmt.name = identifier();
     if (acceptSymbol("(")) {
       if (!peek().isSymbol(")")) {
         do {
-          AttrDef def;
-          def.name = identifier();
-          const std::string kindName = identifier();
-          const auto kind = kindFromName(kindName);
-          if (!kind) {
-            --pos_;
-            fail();
-          }
-          def.kind = *kind;
-          if (acceptSymbol("(")) {
-            if (peek().kind != TokenKind::Number || peek().text.size() > 5) fail();
-            def.length = std::stoi(next().text);
-            expectSymbol(")");
-          } else if (def.kind == AttrKind::String) {
-            fail();
-          }
-          def.repeating = accept("repeating");
-          stmt.attrs.push_back(std::move(def));
+          stmt.attrs.push_back(attrDef());
         } while (acceptSymbol(","));
       }
       expectSymbol(")");
@@ -495,6 +505,22 @@ class Parser {
     if (accept("with")) {
       expect("supertype");
       if (!accept("null")) stmt.superType = identifier();
+    }
+    return stmt;
+  }
+
+  // ALTER TYPE <name> ADD <attribute> | ADD (<attribute>, ...)
+  AlterTypeStmt alterType() {
+    AlterTypeStmt stmt;
+    stmt.name = identifier();
+    expect("add");
+    if (acceptSymbol("(")) {
+      do {
+        stmt.added.push_back(attrDef());
+      } while (acceptSymbol(","));
+      expectSymbol(")");
+    } else {
+      stmt.added.push_back(attrDef());
     }
     return stmt;
   }

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
+#include "dql/DqlQuery.h"
 #include "session/EngineSession.h"
 #include "storage/Connection.h"
 
@@ -186,6 +187,37 @@ TEST_F(StoreTest, CustomTypeNamesAndAttributesAreChecked) {
                DFCLib::Error);
   EXPECT_THROW(types.createType("dm_folder", "dm_sysobject", {}), DFCLib::Error);
   EXPECT_FALSE(types.find("y_folder"));
+}
+
+TEST_F(StoreTest, IdentifiersAreQuotedWhole) {
+  EXPECT_EQ(db().dialect().quote("titre"), "\"titre\"");
+  EXPECT_EQ(db().dialect().quote("a\" FROM x --"), "\"a\"\" FROM x --\"");
+}
+
+// Someone with the file in hand rewrote the catalogue: names that are no identifiers, or a kind
+// that does not exist, leave their type (and its subtypes) out instead of reaching the SQL.
+TEST_F(StoreTest, ACatalogueRewrittenByHandIsNotTrusted) {
+  makeCourseType();
+  runDql(*session_, "CREATE TYPE course_sub WITH SUPERTYPE course_folder");
+  makeFolder("/Courses/ABC-101", "course_folder");
+  const std::string type = "(SELECT r_object_id FROM dm_type_s WHERE name = 'course_folder')";
+  db().execute("UPDATE dm_type_r SET attr_name = 'titre\" FROM dmi_user_password --' WHERE attr_name = 'titre' "
+               "AND r_object_id = " + type);
+  auto& types = engineSession(*session_).core().types();
+  types.reload();
+  EXPECT_FALSE(types.find("course_folder"));
+  EXPECT_FALSE(types.find("course_sub"));
+  EXPECT_TRUE(types.find("dm_folder"));
+  EXPECT_THROW(runDql(*session_, "select * from course_folder"), DFCLib::Error);
+
+  db().execute("UPDATE dm_type_r SET attr_name = 'titre', attr_type = 42 WHERE attr_name LIKE 'titre%' AND "
+               "r_object_id = " + type);
+  types.reload();
+  EXPECT_FALSE(types.find("course_folder"));
+  db().execute("UPDATE dm_type_r SET attr_type = 2 WHERE attr_name = 'titre'");
+  types.reload();
+  EXPECT_TRUE(types.find("course_folder"));
+  EXPECT_EQ(runDql(*session_, "select object_name from course_folder").rows.size(), 1u);
 }
 
 }  // namespace
