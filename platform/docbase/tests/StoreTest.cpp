@@ -1,5 +1,12 @@
 // Objects in their tables: the _s/_r layout, supertype rows, transactions and reopening.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "DocbaseFixture.h"
 #include "Engine.h"
@@ -187,6 +194,46 @@ TEST_F(StoreTest, CustomTypeNamesAndAttributesAreChecked) {
                DFCLib::Error);
   EXPECT_THROW(types.createType("dm_folder", "dm_sysobject", {}), DFCLib::Error);
   EXPECT_FALSE(types.find("y_folder"));
+}
+
+// A docbase appears whole or not at all, however its creation ends.
+TEST_F(StoreTest, ACreationThatFailsOrIsKilledLeavesNoDocbase) {
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = files();
+  EXPECT_THROW(createDocbase("neuve", "", "secret"), DFCLib::Error);  // no owner
+  EXPECT_EQ(files(), before);
+
+  for (const int delayMs : {0, 5, 20, 60, 120}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        createDocbase("neuve", kOwner, kPassword);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
+    if (std::filesystem::exists(dir_ / "neuve.docbase")) {
+      DFCLib::LoginInfo info;
+      info.setUser(kOwner);
+      info.setPassword(kPassword);
+      EXPECT_NO_THROW(client_->getLocalClient().newSession("neuve", info));
+      std::filesystem::remove(dir_ / "neuve.docbase");
+    }
+    EXPECT_EQ(listDocbases(), std::vector<std::string>{kDocbase});
+    EXPECT_NO_THROW(createDocbase("neuve", kOwner, kPassword));  // nothing left in the way
+    std::filesystem::remove(dir_ / "neuve.docbase");
+  }
 }
 
 TEST_F(StoreTest, IdentifiersAreQuotedWhole) {
