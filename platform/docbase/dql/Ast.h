@@ -145,6 +145,12 @@ struct AlterGroupStmt {
   std::vector<std::string> members;
 };
 
+struct AlterTypeStmt {
+  std::string name;
+  int column = 0;  // where the name is
+  std::vector<AttrDef> added;
+};
+
 struct AlterUserStmt {
   std::string name;
   int column = 0;  // where the name is
@@ -159,6 +165,6 @@ struct DropStmt {
 };
 
 using Statement = std::variant<SelectStmt, ChangeStmt, UpdateStmt, CreateObjectStmt, DeleteStmt, CreateTypeStmt,
-                               CreateGroupStmt, AlterGroupStmt, AlterUserStmt, DropStmt>;
+                               AlterTypeStmt, CreateGroupStmt, AlterGroupStmt, AlterUserStmt, DropStmt>;
 
 }  // namespace docbase::dql

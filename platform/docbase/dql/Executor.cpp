@@ -198,6 +198,7 @@ ResultSet Executor::dispatch(const Statement& statement) {
         else if constexpr (std::is_same_v<T, CreateObjectStmt>) return create(stmt);
         else if constexpr (std::is_same_v<T, DeleteStmt>) return remove(stmt);
         else if constexpr (std::is_same_v<T, CreateTypeStmt>) return createType(stmt);
+        else if constexpr (std::is_same_v<T, AlterTypeStmt>) return alterType(stmt);
         else if constexpr (std::is_same_v<T, CreateGroupStmt>) return createGroup(stmt);
         else if constexpr (std::is_same_v<T, AlterGroupStmt>) return alterGroup(stmt);
         else if constexpr (std::is_same_v<T, AlterUserStmt>) return alterUser(stmt);
@@ -400,6 +401,13 @@ ResultSet Executor::createType(const CreateTypeStmt& stmt) {
   return single("object_created", id.value_or(""));
 }
 
+ResultSet Executor::alterType(const AlterTypeStmt& stmt) {
+  requireSuperuser(core_, "alter types", stmt.column);
+  core_.types().addAttributes(stmt.name, stmt.added);
+  return single("objects_updated", "1");
+}
+
+
 ResultSet Executor::createGroup(const CreateGroupStmt& stmt) {
   requireSuperuser(core_, "create groups", stmt.column);
   TransactionScope txn(core_.db());
@@ -490,24 +498,22 @@ ResultSet Executor::drop(const DropStmt& stmt) {
   auto type = core_.types().find(stmt.name);
   if (!type) fail("DQL_E_BAD_TYPE", "unknown type '" + stmt.name + "'", stmt.column);
   if (stmt.name.starts_with("dm_") || stmt.name.starts_with("dmi_")) {
-    fail("DQL_E_REFUSED", "'" + stmt.name + "' is a type of the docbase itself", stmt.column);
+    fail("DQL_E_REFUSED", "'" + stmt.name + "' is a type of the docbase itself, one of the docbase's own: it stays",
+         stmt.column);
   }
   for (const auto& other : core_.types().all()) {
     if (other->super() == type.get()) {
-      fail("DQL_E_REFUSED", "type '" + stmt.name + "' has subtype '" + other->name() + "': drop it first", stmt.column);
+      fail("DQL_E_REFUSED",
+           "type '" + stmt.name + "' has subtype '" + other->name() + "': drop it first (a type that has subtypes stays)",
+           stmt.column);
     }
   }
-  TransactionScope txn(db);
   const auto objects = db.scalar("SELECT count(*) FROM " + db.dialect().quote(type->singleTable()));
   if (objects.value_or("0") != "0") {
     fail("DQL_E_REFUSED", "type '" + stmt.name + "' still has " + *objects + " objects", stmt.column);
   }
-  const auto id = db.scalar("SELECT r_object_id FROM dm_type_s WHERE name = ?", {stmt.name});
-  db.executeScript("DROP TABLE " + db.dialect().quote(type->repeatingTable()) + "; DROP TABLE " +
-                   db.dialect().quote(type->singleTable()) + ";");
-  if (id) store::remove(db, *id);
-  txn.commit();
-  core_.types().reload();
+  // The catalogue's own rule for taking a type out: its tables and its dm_type object together.
+  core_.types().dropType(stmt.name);
   return single("objects_deleted", "1");
 }
 

@@ -32,6 +32,7 @@ class Executor {
   ResultSet create(const CreateObjectStmt& stmt);
   ResultSet remove(const DeleteStmt& stmt);
   ResultSet createType(const CreateTypeStmt& stmt);
+  ResultSet alterType(const AlterTypeStmt& stmt);
   ResultSet createGroup(const CreateGroupStmt& stmt);
   ResultSet alterGroup(const AlterGroupStmt& stmt);
   ResultSet alterUser(const AlterUserStmt& stmt);

@@ -42,6 +42,7 @@ class Parser {
         return createObject();
       }
       if (accept("alter")) {
+        if (accept("type")) return alterType();
         if (accept("group")) return alterGroup();
         if (accept("user")) return alterUser();
         refuseKind("ALTER", {"type", "aspect", "acl", "table", "object", "lifecycle"});
@@ -619,6 +620,29 @@ class Parser {
     return stmt;
   }
 
+  // "<name> <kind>[(<length>)] [REPEATING]"
+  AttrDef attrDef() {
+    AttrDef def;
+    def.name = identifier();
+    const std::string kindName = identifier();
+    const auto kind = kindFromName(kindName);
+    if (!kind) {
+      --pos_;
+      fail();
+    }
+    def.kind = *kind;
+    if (acceptSymbol("(")) {
+      if (peek().kind != TokenKind::Number || peek().text.size() > 5) fail();
+      pin(peek());
+      def.length = std::stoi(next().text);
+      expectSymbol(")");
+    } else if (def.kind == AttrKind::String) {
+      fail();
+    }
+    def.repeating = accept("repeating");
+    return def;
+  }
+
   CreateTypeStmt createType() {
     CreateTypeStmt stmt;
     stmt.column = peek().column;
@@ -626,25 +650,7 @@ class Parser {
     if (acceptSymbol("(")) {
       if (!peek().isSymbol(")")) {
         do {
-          AttrDef def;
-          def.name = identifier();
-          const std::string kindName = identifier();
-          const auto kind = kindFromName(kindName);
-          if (!kind) {
-            --pos_;
-            fail();
-          }
-          def.kind = *kind;
-          if (acceptSymbol("(")) {
-            if (peek().kind != TokenKind::Number || peek().text.size() > 5) fail();
-            pin(peek());
-            def.length = std::stoi(next().text);
-            expectSymbol(")");
-          } else if (def.kind == AttrKind::String) {
-            fail();
-          }
-          def.repeating = accept("repeating");
-          stmt.attrs.push_back(std::move(def));
+          stmt.attrs.push_back(attrDef());
         } while (acceptSymbol(","));
       }
       expectSymbol(")");
@@ -652,6 +658,27 @@ class Parser {
     if (accept("with")) {
       expect("supertype");
       if (!accept("null")) stmt.superType = identifier();
+    }
+    return stmt;
+  }
+
+  // ALTER TYPE <name> ADD <attribute> | ADD (<attribute>, ...)
+  AlterTypeStmt alterType() {
+    AlterTypeStmt stmt;
+    stmt.column = peek().column;
+    stmt.name = identifier();
+    // The platform's other forms are refused by name: only ADD changes a type here.
+    for (const char* form : {"drop", "modify", "set", "alter", "partition", "fulltext", "allow", "disallow"}) {
+      if (peek().is(form)) unsupported("ALTER TYPE ... " + upper(form), peek().column);
+    }
+    expect("add");
+    if (acceptSymbol("(")) {
+      do {
+        stmt.added.push_back(attrDef());
+      } while (acceptSymbol(","));
+      expectSymbol(")");
+    } else {
+      stmt.added.push_back(attrDef());
     }
     return stmt;
   }

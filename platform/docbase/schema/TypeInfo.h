@@ -18,6 +18,7 @@ struct AttrDef {
   AttrKind kind = AttrKind::String;
   int length = 0;  // characters, for strings
   bool repeating = false;
+  bool operator==(const AttrDef&) const = default;
 };
 
 class TypeInfo {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <set>
 
 #include "dfc/Error.h"
@@ -51,19 +52,28 @@ void TypeRegistry::reload() {
   const auto attrRows = db_.query(
       "SELECT r_object_id, attr_name, attr_type, attr_length, attr_repeating FROM dm_type_r "
       "WHERE attr_name IS NOT NULL ORDER BY r_object_id, i_position DESC");
+  // Names from the catalogue end up in SQL: a type whose name, attribute names or kinds are not
+  // what CREATE TYPE lets through is left out (with its subtypes), never used.
   std::map<std::string, std::vector<AttrDef>> attrsById;
+  std::set<std::string> damaged;
   for (const auto& row : attrRows) {
+    const std::string id = row[0].value_or("");
     AttrDef def;
     def.name = row[1].value_or("");
-    def.kind = kindFromCode(std::stoi(row[2].value_or("2"))).value_or(AttrKind::String);
-    def.length = std::stoi(row[3].value_or("0"));
+    const auto kind = kindFromCode(static_cast<int>(std::strtol(row[2].value_or("-1").c_str(), nullptr, 10)));
+    def.length = static_cast<int>(std::strtol(row[3].value_or("0").c_str(), nullptr, 10));
     def.repeating = row[4].value_or("0") == "1";
-    attrsById[row[0].value_or("")].push_back(std::move(def));
+    if (!kind || !isIdentifier(def.name) || def.length < 0 || def.length > 4000) damaged.insert(id);
+    def.kind = kind.value_or(AttrKind::String);
+    attrsById[id].push_back(std::move(def));
   }
   // Build supertypes before subtypes; the id order already puts them first but a pass loop
   // keeps this independent of it.
   std::vector<const SqlRow*> pending;
-  for (const auto& row : typeRows) pending.push_back(&row);
+  for (const auto& row : typeRows) {
+    const std::string id = row[0].value_or("");
+    if (!damaged.count(id) && isIdentifier(row[1].value_or(""))) pending.push_back(&row);
+  }
   std::map<std::string, std::shared_ptr<const TypeInfo>, std::less<>> built;
   bool progress = true;
   while (!pending.empty() && progress) {
@@ -81,14 +91,27 @@ void TypeRegistry::reload() {
         }
         super = s->second;
       }
+      const auto& own = attrsById[row[0].value_or("")];
+      // An attribute named twice along the chain would make its column ambiguous.
+      std::set<std::string> names;
+      if (super) {
+        for (const auto& a : super->allAttrs()) names.insert(a.name);
+      }
+      const bool clash = std::any_of(own.begin(), own.end(), [&](const AttrDef& a) {
+        return !names.insert(a.name).second || a.name == "r_object_id" || a.name == "i_position";
+      });
+      if (clash || built.count(name)) {
+        it = pending.erase(it);
+        continue;
+      }
       // Keep the TypeInfo objects already handed out when nothing about them changed.
       const auto old = types_.find(name);
-      if (old != types_.end() && old->second->superName() == superName) {
+      if (old != types_.end() && old->second->super() == super.get() && old->second->ownAttrs() == own) {
         built[name] = old->second;
       } else {
         std::string tag = tagForBaseType(name);
         if (tag.empty()) tag = super ? super->tag() : "00";
-        built[name] = std::make_shared<const TypeInfo>(name, super, attrsById[row[0].value_or("")], tag);
+        built[name] = std::make_shared<const TypeInfo>(name, super, own, tag);
       }
       it = pending.erase(it);
       progress = true;
@@ -147,7 +170,19 @@ std::shared_ptr<const TypeInfo> TypeRegistry::createType(std::string_view name, 
     for (const auto& a : super->allAttrs()) seen.insert(a.name);
   }
   const std::vector<AttrDef> all = withVersionStamp(attrs, super == nullptr);
-  for (const auto& a : all) {
+  checkNewAttributes(typeName, seen, all);
+
+  TransactionScope txn(db_);
+  installTables(typeName, super.get(), all);
+  recordType(typeName, std::string(superName), all);
+  txn.commit();
+  return require(name);
+}
+
+void TypeRegistry::checkNewAttributes(const std::string& typeName, const std::set<std::string>& taken,
+                                      const std::vector<AttrDef>& attrs) const {
+  std::set<std::string> seen = taken;
+  for (const auto& a : attrs) {
     if (!isIdentifier(a.name)) throw DFCLib::Error("invalid attribute name '" + a.name + "' in type '" + typeName + "'");
     if (a.name == "r_object_id" || a.name == "i_position" || !seen.insert(a.name).second) {
       throw DFCLib::Error("attribute '" + a.name + "' of type '" + typeName + "' is already defined");
@@ -156,12 +191,61 @@ std::shared_ptr<const TypeInfo> TypeRegistry::createType(std::string_view name, 
       throw DFCLib::Error("attribute '" + a.name + "' of type '" + typeName + "' needs a string length from 1 to 4000");
     }
   }
+}
 
+std::shared_ptr<const TypeInfo> TypeRegistry::requireCustom(std::string_view name, const char* what) {
+  auto type = require(name);
+  if (!tagForBaseType(type->name()).empty()) {
+    throw DFCLib::Error("type '" + type->name() + "' is one of the docbase's own: it cannot be " + what);
+  }
+  return type;
+}
+
+void TypeRegistry::addAttributes(std::string_view name, const std::vector<AttrDef>& attrs) {
+  const auto type = requireCustom(name, "altered");
+  // The new names must be free along the chain and in every subtype.
+  std::set<std::string> taken;
+  for (const auto& sub : subtypesOf(type->name())) {
+    for (const auto& a : sub->allAttrs()) taken.insert(a.name);
+  }
+  checkNewAttributes(type->name(), taken, attrs);
+  const Dialect& dialect = db_.dialect();
   TransactionScope txn(db_);
-  installTables(typeName, super.get(), all);
-  recordType(typeName, std::string(superName), all);
+  const auto id = db_.scalar("SELECT r_object_id FROM dm_type_s WHERE name = ?", {type->name()});
+  const auto last = db_.scalar("SELECT min(i_position) FROM dm_type_r WHERE r_object_id = ?", {*id});
+  std::int64_t position = last ? std::strtoll(last->c_str(), nullptr, 10) - 1 : -1;
+  for (const auto& a : attrs) {
+    std::string column = dialect.quote(a.name) + " " + std::string(dialect.columnType(a.kind));
+    if (!a.repeating && a.kind != AttrKind::Time) column += " NOT NULL DEFAULT " + defaultValueSql(a.kind);
+    db_.executeScript("ALTER TABLE " + dialect.quote(a.repeating ? type->repeatingTable() : type->singleTable()) +
+                      " ADD COLUMN " + column);
+    db_.execute(
+        "INSERT INTO dm_type_r (r_object_id, i_position, attr_name, attr_type, attr_length, attr_repeating) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {*id, position--, a.name, static_cast<std::int64_t>(a.kind), static_cast<std::int64_t>(a.length),
+         static_cast<std::int64_t>(a.repeating ? 1 : 0)});
+  }
   txn.commit();
-  return require(name);
+  reload();
+}
+
+void TypeRegistry::dropType(std::string_view name) {
+  const auto type = requireCustom(name, "dropped");
+  if (subtypesOf(type->name()).size() > 1) {
+    throw DFCLib::Error("type '" + type->name() + "' has subtypes: drop them first");
+  }
+  const auto objects = db_.scalar("SELECT count(*) FROM dmi_object_type WHERE r_object_type = ?", {type->name()});
+  if (objects.value_or("0") != "0") {
+    throw DFCLib::Error("type '" + type->name() + "' still has " + *objects + " objects");
+  }
+  const Dialect& dialect = db_.dialect();
+  TransactionScope txn(db_);
+  db_.executeScript("DROP TABLE " + dialect.quote(type->repeatingTable()) + "; DROP TABLE " +
+                    dialect.quote(type->singleTable()));
+  const auto id = db_.scalar("SELECT r_object_id FROM dm_type_s WHERE name = ?", {type->name()});
+  db_.execute("DELETE FROM dmi_object_type WHERE r_object_id = ?", {*id});
+  txn.commit();
+  reload();
 }
 
 }  // namespace docbase

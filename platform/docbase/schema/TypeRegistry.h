@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ class TypeRegistry {
   std::shared_ptr<const TypeInfo> createType(std::string_view name, std::string_view superName,
                                              const std::vector<AttrDef>& attrs);
 
+  // Adds attributes to a type made by CREATE TYPE: columns with their defaults for the objects
+  // it has, rows in its catalogue entry. The caller holds the write transaction.
+  void addAttributes(std::string_view name, const std::vector<AttrDef>& attrs);
+  // Drops a type made by CREATE TYPE that has neither objects nor subtypes, with its tables.
+  void dropType(std::string_view name);
+
   // Makes the tables of dm_type itself, which describes every type including its own.
   void bootstrapTypeOfTypes(const std::vector<AttrDef>& attrs);
 
@@ -49,6 +56,9 @@ class TypeRegistry {
 
  private:
   void installTables(const std::string& typeName, const TypeInfo* super, const std::vector<AttrDef>& attrs);
+  void checkNewAttributes(const std::string& typeName, const std::set<std::string>& taken,
+                          const std::vector<AttrDef>& attrs) const;
+  std::shared_ptr<const TypeInfo> requireCustom(std::string_view name, const char* what);
   void recordType(const std::string& typeName, const std::string& superName, const std::vector<AttrDef>& attrs);
 
   Connection& db_;

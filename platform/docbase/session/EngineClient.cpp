@@ -1,12 +1,15 @@
 // The engine's client factory, local client, copy operation and format recogniser, and the
 // docbase directory.
 #include <sodium.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 #include "Engine.h"
 #include "dfc/Error.h"
@@ -221,13 +224,32 @@ void createDocbase(std::string_view name, std::string_view owner, std::string_vi
     if (ec) {
       throw DFCLib::Error("cannot create the docbase directory " + file.parent_path().string() + ": " + ec.message());
     }
+    // Built aside under a name no listing takes for a docbase, then moved into place whole: a
+    // creation that fails, or is killed, never leaves a docbase file behind.
+    if (sodium_init() < 0) throw DFCLib::Error("the random number library could not start");
+    const auto aside = file.parent_path() / ("." + std::string(name) + "." + std::to_string(::getpid()) + "-" +
+                                             std::to_string(randombytes_random()) + ".creating");
+    const auto removeAside = [&] {
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(aside.string() + suffix, ec);
+    };
     try {
-      auto db = openSqlite(file.string(), {.create = true, .busyTimeoutMs = busyTimeout()});
-      installDocbase(*db, name, owner, password);
+      {
+        auto db = openSqlite(aside.string(), {.create = true, .busyTimeoutMs = busyTimeout()});
+        installDocbase(*db, name, owner, password);
+      }  // closing the last connection folds the write-ahead log into the file
+      // link() refuses an existing name where rename() would replace it: a docbase made by
+      // someone else meanwhile is kept.
+      if (::link(aside.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        throw DFCLib::Error(error == EEXIST ? "docbase '" + std::string(name) + "' already exists"
+                                            : "cannot move the new docbase into " + file.string() + ": " +
+                                                  std::generic_category().message(error));
+      }
     } catch (...) {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix, ec);
+      removeAside();
       throw;
     }
+    removeAside();
   });
 }
 

@@ -27,8 +27,12 @@ class Dialect {
                                     std::string_view objectIdExpr) const = 0;
   // Appended to a LIKE without ESCAPE, so that no character escapes unless the statement says so.
   virtual std::string_view likeWithoutEscape() const = 0;
-  // Quotes an identifier already checked to be a plain name.
-  std::string quote(std::string_view identifier) const { return "\"" + std::string(identifier) + "\""; }
+  // Quotes an identifier, doubling any quote inside, so that no name can end the quoting.
+  std::string quote(std::string_view identifier) const {
+    std::string quoted = "\"";
+    for (const char c : identifier) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  }
 };
 
 const Dialect& sqliteDialect();

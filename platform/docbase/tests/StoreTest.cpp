@@ -1,10 +1,18 @@
 // Objects in their tables: the _s/_r layout, supertype rows, transactions and reopening.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "DocbaseFixture.h"
 #include "Engine.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
+#include "dql/DqlQuery.h"
 #include "session/EngineSession.h"
 #include "storage/Connection.h"
 
@@ -186,6 +194,77 @@ TEST_F(StoreTest, CustomTypeNamesAndAttributesAreChecked) {
                DFCLib::Error);
   EXPECT_THROW(types.createType("dm_folder", "dm_sysobject", {}), DFCLib::Error);
   EXPECT_FALSE(types.find("y_folder"));
+}
+
+// A docbase appears whole or not at all, however its creation ends.
+TEST_F(StoreTest, ACreationThatFailsOrIsKilledLeavesNoDocbase) {
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = files();
+  EXPECT_THROW(createDocbase("neuve", "", "secret"), DFCLib::Error);  // no owner
+  EXPECT_EQ(files(), before);
+
+  for (const int delayMs : {0, 5, 20, 60, 120}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        createDocbase("neuve", kOwner, kPassword);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
+    if (std::filesystem::exists(dir_ / "neuve.docbase")) {
+      DFCLib::LoginInfo info;
+      info.setUser(kOwner);
+      info.setPassword(kPassword);
+      EXPECT_NO_THROW(client_->getLocalClient().newSession("neuve", info));
+      std::filesystem::remove(dir_ / "neuve.docbase");
+    }
+    EXPECT_EQ(listDocbases(), std::vector<std::string>{kDocbase});
+    EXPECT_NO_THROW(createDocbase("neuve", kOwner, kPassword));  // nothing left in the way
+    std::filesystem::remove(dir_ / "neuve.docbase");
+  }
+}
+
+TEST_F(StoreTest, IdentifiersAreQuotedWhole) {
+  EXPECT_EQ(db().dialect().quote("titre"), "\"titre\"");
+  EXPECT_EQ(db().dialect().quote("a\" FROM x --"), "\"a\"\" FROM x --\"");
+}
+
+// Someone with the file in hand rewrote the catalogue: names that are no identifiers, or a kind
+// that does not exist, leave their type (and its subtypes) out instead of reaching the SQL.
+TEST_F(StoreTest, ACatalogueRewrittenByHandIsNotTrusted) {
+  makeCourseType();
+  runDql(*session_, "CREATE TYPE course_sub WITH SUPERTYPE course_folder");
+  makeFolder("/Courses/ABC-101", "course_folder");
+  const std::string type = "(SELECT r_object_id FROM dm_type_s WHERE name = 'course_folder')";
+  db().execute("UPDATE dm_type_r SET attr_name = 'titre\" FROM dmi_user_password --' WHERE attr_name = 'titre' "
+               "AND r_object_id = " + type);
+  auto& types = engineSession(*session_).core().types();
+  types.reload();
+  EXPECT_FALSE(types.find("course_folder"));
+  EXPECT_FALSE(types.find("course_sub"));
+  EXPECT_TRUE(types.find("dm_folder"));
+  EXPECT_THROW(runDql(*session_, "select * from course_folder"), DFCLib::Error);
+
+  db().execute("UPDATE dm_type_r SET attr_name = 'titre', attr_type = 42 WHERE attr_name LIKE 'titre%' AND "
+               "r_object_id = " + type);
+  types.reload();
+  EXPECT_FALSE(types.find("course_folder"));
+  db().execute("UPDATE dm_type_r SET attr_type = 2 WHERE attr_name = 'titre'");
+  types.reload();
+  EXPECT_TRUE(types.find("course_folder"));
+  EXPECT_EQ(runDql(*session_, "select object_name from course_folder").rows.size(), 1u);
 }
 
 }  // namespace
