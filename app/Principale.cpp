@@ -5,10 +5,18 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +26,7 @@
 #include "ecranmenage.h"
 #include "fenetrereapplication.h"
 #include "ajouterprojet.h"
+#include "PairSelector.h"
 #include "ppgestion.h"
 #include "securite.h"
 #include "securitepgen.h"
@@ -48,10 +57,80 @@ class DisabledDuring {
   QWidget* widget_;
 };
 
+// Marks the program's own changes to the column widths, so they are not taken for the user's.
+class Drapeau {
+ public:
+  explicit Drapeau(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+  ~Drapeau() { flag_ = before_; }
+  Drapeau(const Drapeau&) = delete;
+  Drapeau& operator=(const Drapeau&) = delete;
+
+ private:
+  bool& flag_;
+  bool before_;
+};
+
 QPushButton* bouton(const char* name, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   return button;
+}
+
+// A widest column that content alone may ask for; wider text shows in full as a tooltip.
+constexpr int kLargeurMaximale = 640;
+// Room left beside the widest text of a column.
+constexpr int kMarge = 12;
+
+// A row of the list: sorts as French is read, and keeps its cells folded for the search box.
+class LigneProjet : public QTreeWidgetItem {
+ public:
+  explicit LigneProjet(const QStringList& cells) : QTreeWidgetItem(cells) {
+    // One text for the search: cells apart, so a match never spans two of them.
+    recherche_ = tolvane::widgets::foldForSearch(cells.join(QChar('\n')));
+  }
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return tolvane::app::compareForList(text(column), other.text(column)) < 0;
+  }
+  bool contient(const QString& folded) const { return recherche_.contains(folded); }
+
+ private:
+  QString recherche_;
+};
+
+// Shows a cell's whole text as a tooltip when the column is too narrow for it.
+class CelluleDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid()) {
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QStyle* style = view->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view).width() - 2 * margin;
+    if (cell.fontMetrics.horizontalAdvance(cell.text) > room) {
+      QToolTip::showText(event->globalPos(), cell.text, view->viewport(), option.rect);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+};
+
+QString projets(std::size_t n) {
+  if (n == 0) return QStringLiteral("Aucun projet");
+  return n == 1 ? QStringLiteral("1 projet") : QStringLiteral("%1 projets").arg(n);
+}
+
+QString projetsAffiches(std::size_t n, std::size_t total) {
+  const QString shown = n == 0   ? QStringLiteral("Aucun projet affiché")
+                        : n == 1 ? QStringLiteral("1 projet affiché")
+                                 : QStringLiteral("%1 projets affichés").arg(n);
+  return QStringLiteral("%1 sur %2").arg(shown).arg(total);
 }
 
 }  // namespace
@@ -76,7 +155,33 @@ Principale::Principale(tolvane::MessageService& messages, QWidget* parent)
   listecours_->setSortingEnabled(false);
   listecours_->header()->setSortIndicatorShown(true);
   listecours_->header()->setSectionsClickable(true);
+  listecours_->header()->setStretchLastSection(false);
+  listecours_->setItemDelegate(new CelluleDelegate(listecours_));
+  listecours_->setAllColumnsShowFocus(true);
   listecours_->viewport()->installEventFilter(this);
+  listecours_->installEventFilter(this);
+  listecours_->header()->viewport()->installEventFilter(this);
+  recherche_ = new QLineEdit(this);
+  recherche_->setObjectName("recherche");
+  recherche_->setPlaceholderText("Rechercher dans la liste (Ctrl+F)");
+  recherche_->setToolTip("Garde les projets dont une colonne contient ce texte, sans égard aux accents ni aux "
+                         "majuscules. Échap l'efface; F5 relit la liste.");
+  recherche_->setClearButtonEnabled(true);
+  recherche_->setMinimumWidth(280);
+  recherche_->installEventFilter(this);
+  setTabOrder(etat_, recherche_);
+  setTabOrder(recherche_, listecours_);
+  barre_ = new QStatusBar(this);
+  barre_->setObjectName("barreetat");
+  barre_->setSizeGripEnabled(false);
+  compte_ = new QLabel(barre_);
+  compte_->setObjectName("compte");
+  connexion_ = new QLabel(barre_);
+  connexion_->setObjectName("connexion");
+  compte_->setContentsMargins(6, 0, 6, 0);
+  connexion_->setContentsMargins(6, 0, 6, 0);
+  barre_->addWidget(compte_, 1);
+  barre_->addPermanentWidget(connexion_);
 
   command1_ = bouton("Command1", "Ajouter un projet", this);
   command2_ = bouton("Command2", "Réappliquer toutes les sécurités", this);
@@ -100,19 +205,36 @@ Principale::Principale(tolvane::MessageService& messages, QWidget* parent)
   filtres->addWidget(label1_);
   filtres->addWidget(etat_);
   filtres->addStretch();
+  filtres->addWidget(recherche_);
   auto* commandes = new QHBoxLayout;
   for (QPushButton* b : {command1_, command2_, gererCabinet_, menage_}) commandes->addWidget(b);
   commandes->addStretch();
   commandes->addWidget(quitter_);
+  auto* contenu = new QVBoxLayout;
+  contenu->addLayout(filtres);
+  contenu->addWidget(listecours_, 1);
+  contenu->addLayout(commandes);
+  // The status bar runs along the window's bottom edge, outside the margins.
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(filtres);
-  layout->addWidget(listecours_, 1);
-  layout->addLayout(commandes);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  const int marge = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  contenu->setContentsMargins(marge, marge, marge, marge / 2);
+  contenu->setSpacing(6);  // not the outer layout's none
+  layout->addLayout(contenu, 1);
+  layout->addWidget(barre_);
   resize(1200, 640);
 
   connect(typeprojet_, &QComboBox::activated, this, [this] { safely([this] { typeprojetClick(); }); });
   connect(etat_, &QComboBox::activated, this, [this] { safely([this] { etatClick(); }); });
   connect(listecours_->header(), &QHeaderView::sectionClicked, this, [this](int c) { colonneClick(c); });
+  connect(listecours_->header(), &QHeaderView::sectionResized, this, [this](int c, int, int width) {
+    if (!ajustement_ && glissement_) largeursUtilisateur_[colonnes_][c] = width;
+  });
+  // A double-click on a divider fits the column to its text (the tree does it first): the user's width too.
+  connect(listecours_->header(), &QHeaderView::sectionHandleDoubleClicked, this,
+          [this](int c) { largeursUtilisateur_[colonnes_][c] = listecours_->columnWidth(c); });
+  connect(recherche_, &QLineEdit::textChanged, this, [this] { safely([this] { appliquerRecherche(); }); });
   connect(command1_, &QPushButton::clicked, this, [this] { safely([this] { ajouterProjet(); }); });
   connect(listecours_, &QTreeWidget::itemDoubleClicked, this, [this] { safely([this] { afficherSecurite(); }); });
   connect(aGestion_, &QAction::triggered, this, [this] { safely([this] { afficherGestion(); }); });
@@ -171,15 +293,29 @@ bool Principale::demarrer() {
       return false;
     }
     appliquerDroits(membre(docbase_->rtloginmgr("username"), kGroupeAdmin));
+    connexion_->setText(QStringLiteral("DocBase : %1 — Utilisateur : %2")
+                            .arg(q(docbase_->rtloginmgr("docbasename")), q(docbase_->rtloginmgr("username"))));
     typeprojet_->clear();
     typeprojet_->addItem(tolvane::app::kModeCours);
     typeprojet_->addItem(tolvane::app::kModeGeneral);
     typeprojet_->setCurrentText(tolvane::app::kModeCours);
     populerdropboxcours();
+    adapterLargeurFenetre();
   } catch (const std::exception& e) {
     messages_.show(e.what(), MessageIcon::Critical, MessageButtons::Ok);
   }
   return true;
+}
+
+void Principale::adapterLargeurFenetre() {
+  // Wide enough for every column when the screen allows it; not once the user has placed it.
+  if (isVisible()) return;
+  const QScreen* ecran = screen();
+  if (!ecran) return;
+  const int voulue = listecours_->header()->length() + listecours_->verticalScrollBar()->sizeHint().width() +
+                     2 * listecours_->frameWidth() + 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 4;
+  const int permise = ecran->availableGeometry().width() - 40;
+  resize(std::max(width(), std::min(voulue, permise)), height());
 }
 
 void Principale::appliquerDroits(bool administrateur) {
@@ -191,6 +327,8 @@ void Principale::appliquerDroits(bool administrateur) {
 }
 
 void Principale::initialiserColonnes(ProjectKind kind) {
+  Drapeau programme(ajustement_);
+  colonnes_ = kind;
   const auto& columns = tolvane::app::listColumns(kind);
   QStringList headers;
   for (const auto& c : columns) headers << c.header;
@@ -205,18 +343,49 @@ void Principale::initialiserColonnes(ProjectKind kind) {
 void Principale::initialiserlagridpourpcours() { initialiserColonnes(ProjectKind::Course); }
 void Principale::initialiserlagridpourpgen() { initialiserColonnes(ProjectKind::General); }
 
-void Principale::remplirEtats(ProjectKind kind) {
+void Principale::chargerEtats(ProjectKind kind) {
   etat_->clear();
   const auto states = tolvane::app::loadStates(*docbase_, kind);
   const QString all = q(tolvane::app::allStates(kind));
-  etat_->addItem(all);
-  etat_->setCurrentText(all);
+  etat_->addItem(all, all);
+  etat_->setCurrentIndex(0);
   if (!states) {
     messages_.show("la requete marche pas", MessageIcon::None, MessageButtons::Ok);
-  } else {
-    for (const auto& state : *states) etat_->addItem(q(state));
+    return;
   }
-  remplirListe(kind, all);
+  // The entry shows where the blanks are; its data is the state itself, for the query.
+  for (const auto& state : *states) {
+    etat_->addItem(tolvane::app::visibleState(q(state)), q(state));
+    etat_->setItemData(etat_->count() - 1, QStringLiteral("« %1 »").arg(q(state)), Qt::ToolTipRole);
+  }
+}
+
+void Principale::remplirEtats(ProjectKind kind) {
+  chargerEtats(kind);
+  remplirListe(kind, q(tolvane::app::allStates(kind)));
+}
+
+QString Principale::etatChoisi() const {
+  const QVariant state = etat_->currentData();
+  return state.isValid() ? state.toString() : etat_->currentText();
+}
+
+void Principale::actualiser() {
+  const ProjectKind kind = mode();
+  const QString etat = etatChoisi();
+  const auto selected = listecours_->selectedItems();
+  const QString choisi = selected.isEmpty() ? QString() : selected.front()->text(0);
+  chargerEtats(kind);
+  // The chosen state stays chosen while some project is still in it.
+  const int index = etat_->findData(etat);
+  if (index >= 0) etat_->setCurrentIndex(index);
+  remplirListe(kind, etatChoisi(), true);
+  if (choisi.isEmpty()) return;
+  const auto found = listecours_->findItems(choisi, Qt::MatchExactly, 0);
+  if (!found.isEmpty() && !found.front()->isHidden()) {
+    listecours_->setCurrentItem(found.front());
+    listecours_->scrollToItem(found.front());
+  }
 }
 
 void Principale::populerdropboxcours() { remplirEtats(ProjectKind::Course); }
@@ -226,15 +395,18 @@ void Principale::populerlalistedesprojets(const QString& lacategorie) {
   remplirListe(ProjectKind::General, lacategorie);
 }
 
-void Principale::remplirListe(ProjectKind kind, const QString& lacategorie) {
+void Principale::remplirListe(ProjectKind kind, const QString& lacategorie, bool garderOrdre) {
   DisabledDuring filtreBloque(etat_);
   tolvane::desktop::WaitCursor attente;
   listecours_->clear();
-  sortOrder_ = Qt::AscendingOrder;
-  const auto projects = tolvane::app::loadProjects(*docbase_, kind, lacategorie.toStdString());
+  if (!garderOrdre) sortOrder_ = Qt::AscendingOrder;
+  total_.reset();
+  const std::string categorie = lacategorie.toStdString();
+  const auto projects = tolvane::app::loadProjects(*docbase_, kind, categorie);
   initialiserColonnes(kind);
   if (!projects) {
     messages_.show("la requete marche pas", MessageIcon::None, MessageButtons::Ok);
+    majCompte();
     return;
   }
   QList<QTreeWidgetItem*> items;
@@ -242,11 +414,60 @@ void Principale::remplirListe(ProjectKind kind, const QString& lacategorie) {
   for (const auto& cells : *projects) {
     QStringList texts;
     for (const auto& cell : cells) texts << q(cell);
-    items << new QTreeWidgetItem(texts);
+    items << new LigneProjet(texts);
   }
   listecours_->addTopLevelItems(items);
   listecours_->sortItems(sortColumn_, sortOrder_);
   listecours_->header()->setSortIndicator(sortColumn_, sortOrder_);
+  ajusterColonnes(kind);
+  if (!garderOrdre) listecours_->horizontalScrollBar()->setValue(0);  // a new list shows its first column
+  total_ = categorie == tolvane::app::allStates(kind) ? std::optional<std::size_t>(projects->size())
+                                                       : tolvane::app::countProjects(*docbase_, kind);
+  appliquerRecherche();
+}
+
+void Principale::ajusterColonnes(ProjectKind kind) {
+  Drapeau programme(ajustement_);
+  const auto& columns = tolvane::app::listColumns(kind);
+  const auto& choisies = largeursUtilisateur_[kind];
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+    if (const auto it = choisies.find(c); it != choisies.end()) {
+      listecours_->setColumnWidth(c, it->second);
+      continue;
+    }
+    const int minimum = tolvane::app::twipsToPixels(columns[static_cast<std::size_t>(c)].widthTwips);
+    listecours_->resizeColumnToContents(c);
+    const int contenu = std::min(listecours_->columnWidth(c) + kMarge, kLargeurMaximale);
+    listecours_->setColumnWidth(c, std::max(minimum, contenu));
+  }
+}
+
+void Principale::appliquerRecherche() {
+  const QString voulu = tolvane::widgets::foldForSearch(recherche_->text().trimmed());
+  for (int i = 0; i < listecours_->topLevelItemCount(); ++i) {
+    auto* item = listecours_->topLevelItem(i);
+    const bool garde = voulu.isEmpty() || static_cast<LigneProjet*>(item)->contient(voulu);
+    item->setHidden(!garde);
+    // A row out of sight is no longer the one the commands act on.
+    if (!garde && item->isSelected()) item->setSelected(false);
+  }
+  majCompte();
+}
+
+void Principale::majCompte() {
+  std::size_t shown = 0;
+  const auto rows = static_cast<std::size_t>(listecours_->topLevelItemCount());
+  for (int i = 0; i < listecours_->topLevelItemCount(); ++i) {
+    if (!listecours_->topLevelItem(i)->isHidden()) ++shown;
+  }
+  const bool parEtat = etatChoisi() != q(tolvane::app::allStates(colonnes_));
+  if (!parEtat && shown == rows) {
+    compte_->setText(projets(shown));
+  } else if (total_) {
+    compte_->setText(projetsAffiches(shown, *total_));
+  } else {
+    compte_->setText(projets(shown));
+  }
 }
 
 void Principale::typeprojetClick() {
@@ -260,9 +481,9 @@ void Principale::typeprojetClick() {
 
 void Principale::etatClick() {
   if (mode() == ProjectKind::General) {
-    populerlalistedesprojets(etat_->currentText());
+    populerlalistedesprojets(etatChoisi());
   } else {
-    populerlalistedescours(etat_->currentText());
+    populerlalistedescours(etatChoisi());
   }
 }
 
@@ -275,7 +496,83 @@ void Principale::colonneClick(int column) {
   listecours_->header()->setSortIndicator(sortColumn_, sortOrder_);
 }
 
+void Principale::ouvrirMenuClavier() {
+  if (prop_->isVisible()) return;  // the platform may send both a context-menu event and the key
+  const auto selected = listecours_->selectedItems();
+  QPoint at(0, 0);
+  if (!selected.isEmpty()) {
+    listecours_->scrollToItem(selected.front());
+    const QRect row = listecours_->visualItemRect(selected.front());
+    at = QPoint(row.left() + 16, row.bottom());
+  }
+  prop_->popup(listecours_->viewport()->mapToGlobal(at));
+}
+
+bool Principale::keyOnList(QKeyEvent* key) {
+  const bool menu = key->key() == Qt::Key_Menu ||
+                    (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+  if (menu) {
+    ouvrirMenuClavier();
+    return true;
+  }
+  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+      (key->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier) {
+    // What a double-click does, on the selected row.
+    if (!listecours_->selectedItems().isEmpty()) safely([this] { afficherSecurite(); });
+    return true;
+  }
+  return false;
+}
+
+void Principale::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+    safely([this] { actualiser(); });
+    return;
+  }
+  if (event->matches(QKeySequence::Find)) {
+    recherche_->setFocus(Qt::ShortcutFocusReason);
+    recherche_->selectAll();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 bool Principale::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == recherche_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape && !recherche_->text().isEmpty()) {
+      recherche_->clear();
+      return true;
+    }
+    if (key == Qt::Key_Down) {
+      // From the search to the rows it kept, the first one chosen when none was.
+      listecours_->setFocus(Qt::TabFocusReason);
+      if (listecours_->selectedItems().isEmpty()) {
+        for (int i = 0; i < listecours_->topLevelItemCount(); ++i) {
+          if (!listecours_->topLevelItem(i)->isHidden()) {
+            listecours_->setCurrentItem(listecours_->topLevelItem(i));
+            break;
+          }
+        }
+      }
+      return true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  if (watched == listecours_) {
+    if (event->type() == QEvent::KeyPress) return keyOnList(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+      ouvrirMenuClavier();
+      return true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  if (watched == listecours_->header()->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) glissement_ = true;
+    if (event->type() == QEvent::MouseButtonRelease) glissement_ = false;
+    return QWidget::eventFilter(watched, event);
+  }
   if (watched == listecours_->viewport() &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -298,7 +595,8 @@ bool Principale::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<std::string> Principale::projetChoisi() {
-  const auto selected = listecours_->selectedItems();
+  auto selected = listecours_->selectedItems();
+  selected.removeIf([](const QTreeWidgetItem* item) { return item->isHidden(); });
   if (selected.isEmpty()) {
     messages_.show("Choisissez d'abord un projet dans la liste.", MessageIcon::Information, MessageButtons::Ok);
     return std::nullopt;

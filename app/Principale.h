@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QStatusBar;
 class QAction;
 class QPushButton;
 class QTreeWidget;
@@ -55,6 +58,8 @@ class Principale : public QWidget {
   tolvane::app::ProjectKind mode() const;
   int sortColumn() const { return sortColumn_; }
   Qt::SortOrder sortOrder() const { return sortOrder_; }
+  // The state the filter stands for (the entry shows its blanks as "·").
+  QString etatChoisi() const;
 
  signals:
   // Every window is closed: the program should end.
@@ -62,6 +67,7 @@ class Principale : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void typeprojetClick();
@@ -82,8 +88,21 @@ class Principale : public QWidget {
   std::optional<std::string> projetChoisi();
   void quitterClick();
   void initialiserColonnes(tolvane::app::ProjectKind kind);
-  void remplirListe(tolvane::app::ProjectKind kind, const QString& lacategorie);
+  // A new fill goes back to ascending order; a refresh keeps the order in force.
+  void remplirListe(tolvane::app::ProjectKind kind, const QString& lacategorie, bool garderOrdre = false);
   void remplirEtats(tolvane::app::ProjectKind kind);
+  // Fills the state filter alone, its all-states entry chosen.
+  void chargerEtats(tolvane::app::ProjectKind kind);
+  // F5: the states and the list read again, keeping the chosen state and the selected row.
+  void actualiser();
+  // Columns as wide as their text, never narrower than their usual width, unless the user
+  // has set a width during this run.
+  void ajusterColonnes(tolvane::app::ProjectKind kind);
+  void appliquerRecherche();
+  void majCompte();
+  void ouvrirMenuClavier();
+  bool keyOnList(QKeyEvent* key);
+  void adapterLargeurFenetre();
   void appliquerDroits(bool administrateur);
   bool membre(const std::string& user, const std::string& group);
   // Runs a handler, showing any repository error instead of letting it end the program.
@@ -96,6 +115,10 @@ class Principale : public QWidget {
   QLabel* label1_;
   QComboBox* etat_;
   QTreeWidget* listecours_;
+  QLineEdit* recherche_;
+  QStatusBar* barre_;
+  QLabel* compte_;
+  QLabel* connexion_;
   QPushButton* command1_;
   QPushButton* command2_;
   QPushButton* gererCabinet_;
@@ -114,4 +137,11 @@ class Principale : public QWidget {
   ecranmenage* ecranmenage_ = nullptr;
   int sortColumn_ = 0;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  // What the columns show now, and the widths the user set for each kind during this run.
+  tolvane::app::ProjectKind colonnes_ = tolvane::app::ProjectKind::Course;
+  std::map<tolvane::app::ProjectKind, std::map<int, int>> largeursUtilisateur_;
+  bool ajustement_ = false;   // the program is sizing the columns
+  bool glissement_ = false;   // a mouse button is down on the header
+  // Projects of the kind shown when a state is chosen; none when it could not be read.
+  std::optional<std::size_t> total_;
 };

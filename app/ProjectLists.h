@@ -2,6 +2,8 @@
 // course and general project lists, read through foncDocBase.
 #pragma once
 
+#include <QString>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,5 +37,19 @@ std::string listQuery(ProjectKind kind, const std::string& state);
 // One row of cells per project with a name, as the columns say; none when the query failed.
 std::optional<std::vector<std::vector<std::string>>> loadProjects(foncDocBase& docbase, ProjectKind kind,
                                                                    const std::string& state);
+// How many projects of that kind the list shows with no state chosen; none when the query
+// failed. Says nothing to the user: the list's own query reports a broken session.
+std::optional<std::size_t> countProjects(foncDocBase& docbase, ProjectKind kind);
+
+// A state as the filter shows it: each blank at either end drawn as "·", so that "en production"
+// and "en production " never look the same.
+QString visibleState(const QString& state);
+
+// The list's order: French collation (accents, then case, as a French reader expects), digits
+// compared as numbers. Negative, zero or positive, as for any comparison.
+int compareForList(const QString& a, const QString& b);
+// The same rules written out, used when the system's collation does not follow them (a Qt
+// built without ICU falls back to code points).
+int compareFrenchByRule(const QString& a, const QString& b);
 
 }  // namespace tolvane::app

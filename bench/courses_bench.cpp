@@ -109,11 +109,20 @@ void BM_CreateCourse(benchmark::State& state) {
   auto& f = fixture();
   auto* session = f.docbase.session();
   if (!session->getObjectByPath("/Projet Cours/Gabarit No. de projet de cours")) {
+    // As in the demo, each template part already carries the ACL its copies get.
     f.docbase.creerRepertoire("/Projet Cours/Gabarit No. de projet de cours", "dm_folder");
-    for (const char* part : {"Composantes imprimées finales", "Composantes technologiques finales",
-                             "Documentation du projet de cours", "Gestion du projet de cours", "Suivi après diffusion",
-                             "Composantes examens", "Composantes corrigés"}) {
-      f.docbase.creerRepertoire(std::string("/Projet Cours/Gabarit No. de projet de cours/") + part, "dossier_maitre");
+    const std::pair<const char*, const char*> parts[] = {
+        {"Composantes imprimées finales", "ACL_COMPOSANTES_IMPRIMEES"},
+        {"Composantes technologiques finales", "ACL_COMPOSANTES_INTERNET"},
+        {"Documentation du projet de cours", "ACL_DOCUMENTATION_PROJET_COURS"},
+        {"Gestion du projet de cours", "ACL_GESTION_PROJET_COURS"},
+        {"Suivi après diffusion", "ACL_SUIVI_POST_IMPLANTATION"},
+        {"Composantes examens", "ACL_COMPOSANTES_EXAMENS"},
+        {"Composantes corrigés", "ACL_COMPOSANTES_CORRIGES"}};
+    for (const auto& [part, acl] : parts) {
+      const std::string path = std::string("/Projet Cours/Gabarit No. de projet de cours/") + part;
+      f.docbase.creerRepertoire(path, "dossier_maitre");
+      f.docbase.affecteracl(session->getObjectByPath(path)->objectId().text(), acl);
     }
   }
   int n = 0;

@@ -54,8 +54,9 @@ LoginValues LoginDialog::values() const {
           domain_->text().toStdString()};
 }
 
-void LoginDialog::setMessage(const QString& message) {
+void LoginDialog::setMessage(const QString& message, const QString& detail) {
   message_->setText(message);
+  message_->setToolTip(detail);
   message_->setVisible(!message.isEmpty());
 }
 

@@ -25,7 +25,7 @@ class LoginDialog : public QDialog {
   LoginDialog(const std::vector<std::string>& docbases, const LoginValues& preset, QWidget* parent = nullptr);
   LoginValues values() const;
   // Shown under the fields, for instance why the previous attempt failed.
-  void setMessage(const QString& message);
+  void setMessage(const QString& message, const QString& detail = {});
 
  private:
   QComboBox* docbase_;

@@ -16,6 +16,9 @@ class QtLoginManager : public DFCLib::LoginManager {
   // How the window is run: the real dialog by default; tests fill and accept it themselves.
   using DialogRunner = std::function<bool(LoginDialog&)>;
   static void setDialogRunner(DialogRunner runner);
+  // A retry shows the docbase, user and domain typed last, and why that attempt failed; only the
+  // password is typed again. This forgets them, as a new run would.
+  static void forgetTypedValues();
 
   void prepare() override {}
   std::string login(const std::string& docbase, const std::string& user, const std::string& password,

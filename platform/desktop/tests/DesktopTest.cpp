@@ -32,6 +32,7 @@ class DesktopTest : public QObject {
 
   // Fills the login window as a user would and presses OK (or Cancel).
   static void typeInto(LoginDialog& dialog, const QString& user, const QString& password, bool ok = true) {
+    dialog.findChild<QLineEdit*>("user")->selectAll();  // typing replaces what a retry brought back
     QTest::keyClicks(dialog.findChild<QLineEdit*>("user"), user);
     QTest::keyClicks(dialog.findChild<QLineEdit*>("password"), password);
     dialog.findChild<QLineEdit*>("domain")->setText("ecole");
@@ -41,6 +42,7 @@ class DesktopTest : public QObject {
  private slots:
   void init() {
     fixture_ = std::make_unique<FixtureDocbase>("ecole", std::vector<std::filesystem::path>{TOLVANE_APP_FIXTURE});
+    QtLoginManager::forgetTypedValues();  // each case starts as a new run would
   }
   void cleanup() {
     QtLoginManager::setDialogRunner([](LoginDialog& d) { return d.exec() == QDialog::Accepted; });
@@ -87,6 +89,62 @@ class DesktopTest : public QObject {
       return dialog.result() == QDialog::Accepted;
     });
     QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
+  }
+
+  void aRetryKeepsWhatWasTypedButThePassword() {
+    QtLoginManager::setDialogRunner([](LoginDialog& dialog) {
+      typeInto(dialog, "gestion", "faux");
+      return dialog.result() == QDialog::Accepted;
+    });
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
+    // The program asks again, through a fresh manager: only the password is typed this time.
+    LoginValues seen;
+    QString message;
+    bool messageShown = false;
+    bool onPassword = false;
+    QtLoginManager::setDialogRunner([&](LoginDialog& dialog) {
+      seen = dialog.values();
+      auto* label = dialog.findChild<QLabel*>("message");
+      message = label->text();
+      messageShown = !label->isHidden();
+      onPassword = dialog.focusWidget() == dialog.findChild<QLineEdit*>("password");
+      QTest::keyClicks(dialog.findChild<QLineEdit*>("password"), "tolvane");
+      QTest::mouseClick(dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
+      return dialog.result() == QDialog::Accepted;
+    });
+    const std::string ticket = QtLoginManager().login("", "", "", "", 0);
+    QCOMPARE(seen.docbase, std::string("ecole"));
+    QCOMPARE(seen.user, std::string("gestion"));
+    QCOMPARE(seen.domain, std::string("ecole"));
+    QCOMPARE(seen.password, std::string());
+    QVERIFY2(messageShown && message.contains("échoué"), qPrintable(message));
+    QVERIFY(onPassword);  // the cursor waits where the user has to type
+    QCOMPARE(QtLoginManager().properties(ticket).userName, std::string("gestion"));
+    // After a success the window says nothing of the old failure.
+    QtLoginManager::setDialogRunner([&](LoginDialog& dialog) {
+      message = dialog.findChild<QLabel*>("message")->text();
+      seen = dialog.values();
+      return false;
+    });
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
+    QCOMPARE(message, QString());
+    QCOMPARE(seen.user, std::string("gestion"));
+  }
+
+  void whatTheCallerGivesComesBeforeWhatWasTyped() {
+    QtLoginManager::setDialogRunner([](LoginDialog& dialog) {
+      typeInto(dialog, "gestion", "faux");
+      return dialog.result() == QDialog::Accepted;
+    });
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
+    LoginValues seen;
+    QtLoginManager::setDialogRunner([&](LoginDialog& dialog) {
+      seen = dialog.values();
+      return false;
+    });
+    QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "admin", "", "", 0));
+    QCOMPARE(seen.user, std::string("admin"));
+    QCOMPARE(seen.domain, std::string("ecole"));
   }
 
   void thePropertySheetShowsTheAclAndEveryAccessor() {
