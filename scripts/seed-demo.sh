@@ -4,16 +4,16 @@
 # leaves a half-made demo behind.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-idql="$root/build/bin/tolvane-idql"
+dql="$root/build/bin/tolvane-dql"
 target_dir="${TOLVANE_DOCBASES:-${XDG_DATA_HOME:-$HOME/.local/share}/tolvane/docbases}"
 [ -f "$target_dir/demo.docbase" ] && exit 0
 
 echo "Creating the demo docbase in $target_dir ..."
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-TOLVANE_DOCBASES="$scratch" "$idql" --create demo -UROVIDOVUV -Ptolvane >/dev/null
+TOLVANE_DOCBASES="$scratch" "$dql" --create demo -UROVIDOVUV -Ptolvane >/dev/null
 for script in "$root"/data/demo/*.dql; do
-  TOLVANE_DOCBASES="$scratch" "$idql" demo -UROVIDOVUV -Ptolvane -R"$script" >/dev/null
+  TOLVANE_DOCBASES="$scratch" "$dql" demo -UROVIDOVUV -Ptolvane -R"$script" >/dev/null
 done
 mkdir -p "$target_dir"
 mv "$scratch/demo.docbase" "$target_dir/demo.docbase"

@@ -5,7 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export TOLVANE_DOCBASES="$(mktemp -d)"
 trap 'rm -rf "$TOLVANE_DOCBASES"' EXIT
 "$root/scripts/seed-demo.sh" >/dev/null
-query() { printf '%s\ngo\n' "$1" | "$root/build/bin/tolvane-idql" demo -U"$2" -Ptolvane; }
+query() { printf '%s\ngo\n' "$1" | "$root/build/bin/tolvane-dql" demo -U"$2" -Ptolvane; }
 expect() {
   local what="$1" got="$2" want="$3"
   if ! grep -qF -- "$want" <<<"$got"; then

@@ -6,16 +6,16 @@
 #include <sstream>
 
 #include "Engine.h"
-#include "IdqlShell.h"
+#include "DqlShell.h"
 #include "dfc/Factories.h"
 
 namespace docbase::tools {
 namespace {
 
-class IdqlShellTest : public ::testing::Test {
+class DqlShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("tolvane-idql-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("tolvane-dql-shell-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ::setenv("TOLVANE_DOCBASES", dir_.c_str(), 1);
@@ -33,7 +33,7 @@ class IdqlShellTest : public ::testing::Test {
   }
   int run(const std::string& input, ShellOptions options = {}) {
     std::istringstream in(input);
-    IdqlShell shell(*session_, out_, err_, options);
+    DqlShell shell(*session_, out_, err_, options);
     return shell.run(in);
   }
 
@@ -44,7 +44,7 @@ class IdqlShellTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(IdqlShellTest, PrintsAlignedColumnsAndTheRowCount) {
+TEST_F(DqlShellTest, PrintsAlignedColumnsAndTheRowCount) {
   const int failures = run(
       "CREATE dm_cabinet OBJECT SET object_name = 'Été'\ngo\n"
       "create dm_cabinet object set object_name = 'Projet Cours', set title = 'x'\nGO\n"
@@ -61,14 +61,14 @@ TEST_F(IdqlShellTest, PrintsAlignedColumnsAndTheRowCount) {
   EXPECT_NE(out.find("object_created\n----------------\n0c"), std::string::npos) << out;
 }
 
-TEST_F(IdqlShellTest, ReportsErrorsWithTheEngineMessageAndGoesOn) {
+TEST_F(DqlShellTest, ReportsErrorsWithTheEngineMessageAndGoesOn) {
   const int failures = run("select nothing from nowhere\ngo\nselect count(*) from dm_cabinet\ngo\n");
   EXPECT_EQ(failures, 1);
   EXPECT_NE(err_.str().find("unknown type or table 'nowhere'"), std::string::npos) << err_.str();
   EXPECT_NE(out_.str().find("(1 row affected)"), std::string::npos);
 }
 
-TEST_F(IdqlShellTest, AScriptStopsAtItsFirstErrorAndNamesTheLine) {
+TEST_F(DqlShellTest, AScriptStopsAtItsFirstErrorAndNamesTheLine) {
   ShellOptions options;
   options.stopOnError = true;
   options.sourceName = "seed.dql";
@@ -82,7 +82,7 @@ TEST_F(IdqlShellTest, AScriptStopsAtItsFirstErrorAndNamesTheLine) {
   EXPECT_NE(session_->getObjectByPath("/A"), nullptr);
 }
 
-TEST_F(IdqlShellTest, AStatementWithoutGoIsNotRun) {
+TEST_F(DqlShellTest, AStatementWithoutGoIsNotRun) {
   EXPECT_EQ(run("CREATE dm_cabinet OBJECT SET object_name = 'A'\n"), 1);
   EXPECT_EQ(session_->getObjectByPath("/A"), nullptr);
   EXPECT_NE(err_.str().find("not followed by a line holding \"go\""), std::string::npos);

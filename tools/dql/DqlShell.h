@@ -17,9 +17,9 @@ struct ShellOptions {
   std::string sourceName;     // named in error messages ("demo.dql")
 };
 
-class IdqlShell {
+class DqlShell {
  public:
-  IdqlShell(DFCLib::Session& session, std::ostream& out, std::ostream& err, ShellOptions options);
+  DqlShell(DFCLib::Session& session, std::ostream& out, std::ostream& err, ShellOptions options);
   // Reads statements until the end of input. Returns the number of statements that failed.
   int run(std::istream& in);
   // Runs one statement and prints its result or its error; false when it failed.

@@ -1,4 +1,4 @@
-#include "IdqlShell.h"
+#include "DqlShell.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,10 +21,10 @@ std::string padRight(const std::string& text, std::size_t width) {
   return w >= width ? text : text + std::string(width - w, ' ');
 }
 
-IdqlShell::IdqlShell(DFCLib::Session& session, std::ostream& out, std::ostream& err, ShellOptions options)
+DqlShell::DqlShell(DFCLib::Session& session, std::ostream& out, std::ostream& err, ShellOptions options)
     : session_(session), out_(out), err_(err), options_(std::move(options)) {}
 
-bool IdqlShell::execute(const std::string& statement, int line) {
+bool DqlShell::execute(const std::string& statement, int line) {
   dql::ResultSet result;
   try {
     result = runDql(session_, statement);
@@ -67,7 +67,7 @@ bool IdqlShell::execute(const std::string& statement, int line) {
   return true;
 }
 
-int IdqlShell::run(std::istream& in) {
+int DqlShell::run(std::istream& in) {
   int failures = 0;
   int lineNumber = 0;
   int statementLine = 0;
