@@ -6,7 +6,7 @@ bin="${1:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}"
 export TOLVANE_DOCBASES="$(mktemp -d)"
 trap 'rm -rf "$TOLVANE_DOCBASES"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-for tool in tolvane-dql tolvane-admin tolvane-scalegen; do
+for tool in tolvane-dql tolvane-check tolvane-admin tolvane-scalegen; do
   out="$("$bin/$tool" --help)" || fail "$tool --help exits with $?"
   grep -qi "usage" <<<"$out" || fail "$tool --help says no usage: $out"
   status=0

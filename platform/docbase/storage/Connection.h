@@ -76,7 +76,6 @@ struct SqliteOptions {
 
 std::unique_ptr<Connection> openSqlite(const std::string& path, const SqliteOptions& options);
 
-// Begins a (nested) transaction; rolls it back unless commit() was called.
 // Times one statement of the query language.
 class StatementClock {
  public:
@@ -89,6 +88,7 @@ class StatementClock {
   Connection& db_;
 };
 
+// Begins a (nested) transaction; rolls it back unless commit() was called.
 class TransactionScope {
  public:
   explicit TransactionScope(Connection& db) : db_(db) { db_.begin(); }
