@@ -9,10 +9,10 @@
 #include "dql/SqlGenerator.h"
 #include "objects/FolderTree.h"
 #include "objects/ObjectStore.h"
-#include "objects/Save.h"
+#include "rules/Save.h"
 #include "schema/ObjectIds.h"
 #include "security/Accounts.h"
-#include "session/SessionCore.h"
+#include "rules/SessionCore.h"
 
 namespace docbase::dql {
 namespace {
@@ -146,7 +146,7 @@ ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
   const auto* stmt = std::get_if<SelectStmt>(statement.get());
   if (!stmt) return run(*statement);
   const std::uint64_t generation = core_.types().generation();
-  const Plan* plan = core_.plans().find(statement.get(), generation);
+  const Plan* plan = core_.attachment<PlanCache>().find(statement.get(), generation);
   if (!plan) {
     Binder binder(core_.types(), !core_.isSuperuser());
     const auto bound = binder.bind(*stmt);
@@ -159,8 +159,8 @@ ResultSet Executor::run(const std::shared_ptr<const Statement>& statement) {
       fresh.shape.aggregated.push_back(out.aggregated);
       fresh.shape.repeating.push_back(out.column && out.column->repeating);
     }
-    core_.plans().store(std::move(fresh));
-    plan = core_.plans().find(statement.get(), generation);
+    core_.attachment<PlanCache>().store(std::move(fresh));
+    plan = core_.attachment<PlanCache>().find(statement.get(), generation);
   }
   ResultSet result = plan->shape;
   result.rows = core_.db().query(plan->sql.sql, plan->sql.params);

@@ -24,7 +24,7 @@
 #include "Engine.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 #include "dql/Script.h"
 
 namespace docbase::testing {
