@@ -10,7 +10,7 @@
 #include "Engine.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 #include "dql/Script.h"
 
 namespace tolvane::testing {

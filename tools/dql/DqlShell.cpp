@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "dfc/Error.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 
 namespace docbase::tools {
 

@@ -7,7 +7,7 @@
 #include "dfc/Error.h"
 #include "dfc/Session.h"
 #include "dfc/SysObject.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 #include "dql/Script.h"
 #include "objects/ObjectStore.h"
 #include "schema/ObjectIds.h"

@@ -11,10 +11,10 @@
 #include "dql/SqlGenerator.h"
 #include "objects/FolderTree.h"
 #include "objects/ObjectStore.h"
-#include "objects/Save.h"
+#include "rules/Save.h"
 #include "schema/ObjectIds.h"
 #include "security/Accounts.h"
-#include "session/SessionCore.h"
+#include "rules/SessionCore.h"
 
 namespace docbase::dql {
 namespace {
@@ -226,7 +226,7 @@ ResultSet Executor::cachedSelect(const std::shared_ptr<const Statement>& stateme
   const std::uint64_t generation = core_.types().generation();
   // A plan holds the permission filter or not, never a user's name: the viewer is bound below.
   const bool restricted = !core_.isSuperuser();
-  const Plan* plan = core_.plans().find(statement.get(), generation, restricted);
+  const Plan* plan = core_.attachment<PlanCache>().find(statement.get(), generation, restricted);
   if (!plan) {
     Binder binder(core_.types(), restricted);
     const auto bound = binder.bind(*stmt);
@@ -240,8 +240,8 @@ ResultSet Executor::cachedSelect(const std::shared_ptr<const Statement>& stateme
       fresh.shape.aggregated.push_back(out.aggregated);
       fresh.shape.repeating.push_back(out.column && out.column->repeating);
     }
-    core_.plans().store(std::move(fresh));
-    plan = core_.plans().find(statement.get(), generation, restricted);
+    core_.attachment<PlanCache>().store(std::move(fresh));
+    plan = core_.attachment<PlanCache>().find(statement.get(), generation, restricted);
   }
   const auto params = resolveParams(plan->sql.params, run_, &core_.user());
   ResultSet result = plan->shape;

@@ -10,6 +10,7 @@
 #include "dql/Ast.h"
 #include "dql/ResultSet.h"
 #include "dql/SqlGenerator.h"
+#include "rules/SessionCore.h"
 
 namespace docbase::dql {
 
@@ -23,7 +24,7 @@ struct Plan {
   ResultSet shape;  // column names and kinds, no rows
 };
 
-class PlanCache {
+class PlanCache final : public SessionAttachment {
  public:
   // None when the statement has no plan for these types and this kind of user yet.
   const Plan* find(const Statement* statement, std::uint64_t typesGeneration, bool restricted) const;

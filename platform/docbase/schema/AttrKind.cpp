@@ -29,4 +29,19 @@ std::optional<AttrKind> kindFromCode(int code) {
   return static_cast<AttrKind>(code);
 }
 
+ColumnKind columnKind(AttrKind kind) {
+  switch (kind) {
+    case AttrKind::Boolean:
+    case AttrKind::Integer:
+      return ColumnKind::Integer;
+    case AttrKind::Double:
+      return ColumnKind::Real;
+    case AttrKind::String:
+    case AttrKind::Id:
+    case AttrKind::Time:
+      return ColumnKind::Text;
+  }
+  return ColumnKind::Text;
+}
+
 }  // namespace docbase

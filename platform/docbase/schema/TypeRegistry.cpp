@@ -215,7 +215,7 @@ void TypeRegistry::addAttributes(std::string_view name, const std::vector<AttrDe
   const auto last = db_.scalar("SELECT min(i_position) FROM dm_type_r WHERE r_object_id = ?", {*id});
   std::int64_t position = last ? std::strtoll(last->c_str(), nullptr, 10) - 1 : -1;
   for (const auto& a : attrs) {
-    std::string column = dialect.quote(a.name) + " " + std::string(dialect.columnType(a.kind));
+    std::string column = dialect.quote(a.name) + " " + std::string(dialect.columnType(columnKind(a.kind)));
     if (!a.repeating && a.kind != AttrKind::Time) column += " NOT NULL DEFAULT " + defaultValueSql(a.kind);
     db_.executeScript("ALTER TABLE " + dialect.quote(a.repeating ? type->repeatingTable() : type->singleTable()) +
                       " ADD COLUMN " + column);
@@ -270,7 +270,7 @@ void TypeRegistry::installTables(const std::string& typeName, const TypeInfo* su
                           " (r_object_id TEXT NOT NULL REFERENCES " + dialect.quote(typeName + "_s") +
                           "(r_object_id) ON DELETE CASCADE, i_position INTEGER NOT NULL";
   for (const auto& a : attrs) {
-    const std::string column = dialect.quote(a.name) + " " + std::string(dialect.columnType(a.kind));
+    const std::string column = dialect.quote(a.name) + " " + std::string(dialect.columnType(columnKind(a.kind)));
     if (a.repeating) {
       repeating += ", " + column;
     } else {

@@ -14,12 +14,13 @@
 #include "Engine.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
+#include "install/Install.h"
 #include "schema/Schema.h"
 #include "security/Accounts.h"
 #include "session/Boundary.h"
-#include "session/DeepCopy.h"
+#include "rules/DeepCopy.h"
 #include "session/EngineSession.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 
 namespace docbase {
 namespace {

@@ -10,12 +10,12 @@
 #include "dfc/Group.h"
 #include "dfc/SysObject.h"
 #include "objects/FolderTree.h"
-#include "objects/Save.h"
+#include "rules/Save.h"
 #include "security/AclPolicy.h"
 #include "security/Membership.h"
 #include "security/Permits.h"
 #include "session/Boundary.h"
-#include "session/SessionCore.h"
+#include "rules/SessionCore.h"
 
 namespace docbase {
 namespace {

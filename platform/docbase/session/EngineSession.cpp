@@ -3,7 +3,7 @@
 #include "dfc/Error.h"
 #include "objects/FolderTree.h"
 #include "objects/ObjectStore.h"
-#include "objects/Save.h"
+#include "rules/Save.h"
 #include "schema/ObjectIds.h"
 #include "security/AclPolicy.h"
 #include "session/Boundary.h"

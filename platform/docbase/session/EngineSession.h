@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "dfc/Session.h"
-#include "session/SessionCore.h"
+#include "rules/SessionCore.h"
 
 namespace docbase {
 

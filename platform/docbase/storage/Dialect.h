@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-namespace docbase {
+#include "storage/SqlValue.h"
 
-enum class AttrKind;
+namespace docbase {
 
 class Dialect {
  public:
   virtual ~Dialect() = default;
   virtual std::string_view name() const = 0;
-  // The column type that holds an attribute of this kind.
-  virtual std::string_view columnType(AttrKind kind) const = 0;
+  // The column type that holds values of this kind.
+  virtual std::string_view columnType(ColumnKind kind) const = 0;
   virtual std::string_view blobType() const = 0;
   // Opens a transaction that will write, taking the write lock up front so that two writers
   // queue instead of deadlocking.

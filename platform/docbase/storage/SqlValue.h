@@ -9,6 +9,9 @@
 
 namespace docbase {
 
+// What a column holds, as the store knows it.
+enum class ColumnKind { Integer, Real, Text };
+
 // NULL, an integer, a real or a text (blobs travel as text holding the raw bytes).
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 // One result row; a NULL column is std::nullopt, every other column its text form.

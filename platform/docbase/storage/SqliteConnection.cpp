@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "dfc/Error.h"
-#include "schema/AttrKind.h"
 #include "storage/Connection.h"
 
 namespace docbase {
@@ -15,16 +14,13 @@ namespace {
 class SqliteDialect final : public Dialect {
  public:
   std::string_view name() const override { return "sqlite"; }
-  std::string_view columnType(AttrKind kind) const override {
+  std::string_view columnType(ColumnKind kind) const override {
     switch (kind) {
-      case AttrKind::Boolean:
-      case AttrKind::Integer:
+      case ColumnKind::Integer:
         return "INTEGER";
-      case AttrKind::Double:
+      case ColumnKind::Real:
         return "REAL";
-      case AttrKind::String:
-      case AttrKind::Id:
-      case AttrKind::Time:
+      case ColumnKind::Text:
         return "TEXT";
     }
     return "TEXT";

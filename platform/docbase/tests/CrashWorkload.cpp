@@ -17,7 +17,7 @@
 #include "Engine.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 
 namespace {
 

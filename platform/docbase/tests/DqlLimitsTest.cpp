@@ -7,7 +7,7 @@
 #include "DocbaseFixture.h"
 #include "Engine.h"
 #include "dfc/Error.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 #include "session/EngineSession.h"
 #include "storage/Connection.h"
 

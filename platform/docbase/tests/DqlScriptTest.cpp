@@ -25,7 +25,7 @@
 #include "Engine.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 #include "dql/Script.h"
 #include "dql/PlanCache.h"
 #include "dql/StatementCache.h"
@@ -174,7 +174,7 @@ TEST_P(DqlScriptTest, Script) {
       std::vector<std::string> expected;
       while (i < lines.size() && !lines[i].empty()) expected.push_back(lines[i++]);
       std::vector<std::string> actual;
-      auto& plans = engineSession(*session_).core().plans();
+      auto& plans = engineSession(*session_).core().attachment<dql::PlanCache>();
       const std::size_t parsesBefore = dql::StatementCache::shared().parses();
       const std::size_t plansBefore = plans.stored();
       try {

@@ -9,7 +9,7 @@
 #include "DocbaseFixture.h"
 #include "Engine.h"
 #include "dfc/Error.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 
 namespace docbase::testing {
 namespace {

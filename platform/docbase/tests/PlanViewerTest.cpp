@@ -10,7 +10,7 @@
 #include "DocbaseFixture.h"
 #include "dfc/Error.h"
 #include "dql/Binder.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 #include "dql/Executor.h"
 #include "dql/Parser.h"
 #include "dql/PlanCache.h"

@@ -12,7 +12,7 @@
 #include "Engine.h"
 #include "dfc/Error.h"
 #include "dfc/Factories.h"
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 #include "session/EngineSession.h"
 #include "storage/Connection.h"
 

@@ -15,9 +15,12 @@
 
 namespace docbase {
 
-namespace dql {
-class PlanCache;
-}
+// What a layer above keeps per session (the query language its plans), held here without this
+// layer knowing what it is.
+class SessionAttachment {
+ public:
+  virtual ~SessionAttachment() = default;
+};
 
 class SessionCore {
  public:
@@ -53,12 +56,17 @@ class SessionCore {
   // How long one statement of the query language may run (60 s unless the session says otherwise).
   std::chrono::milliseconds statementTimeLimit() const { return timeLimit_; }
   void setStatementTimeLimit(std::chrono::milliseconds limit);
-  dql::PlanCache& plans() { return *plans_; }
+  // The session's attachment of that kind, made on first use; one kind per session.
+  template <class T>
+  T& attachment() {
+    if (!attachment_) attachment_ = std::make_unique<T>();
+    return static_cast<T&>(*attachment_);
+  }
 
  private:
   std::unique_ptr<Connection> db_;
   std::unique_ptr<TypeRegistry> types_;
-  std::unique_ptr<dql::PlanCache> plans_;
+  std::unique_ptr<SessionAttachment> attachment_;
   std::string docbase_;
   std::string user_;
   bool superuser_;

@@ -1,4 +1,4 @@
-#include "dql/DqlQuery.h"
+#include "session/DqlQuery.h"
 
 #include "dfc/Error.h"
 #include "dql/DqlError.h"

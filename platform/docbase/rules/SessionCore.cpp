@@ -1,7 +1,6 @@
-#include "session/SessionCore.h"
+#include "rules/SessionCore.h"
 
 #include "dfc/Error.h"
-#include "dql/PlanCache.h"
 
 namespace docbase {
 
@@ -9,7 +8,6 @@ SessionCore::SessionCore(std::unique_ptr<Connection> db, std::string docbase, st
                          std::string ticket)
     : db_(std::move(db)),
       types_(std::make_unique<TypeRegistry>(*db_)),
-      plans_(std::make_unique<dql::PlanCache>()),
       docbase_(std::move(docbase)),
       user_(std::move(user)),
       superuser_(superuser),

@@ -1,4 +1,4 @@
-#include "objects/Save.h"
+#include "rules/Save.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "security/Accounts.h"
 #include "schema/TypeRegistry.h"
 #include "security/AclPolicy.h"
-#include "session/SessionCore.h"
+#include "rules/SessionCore.h"
 #include "storage/Connection.h"
 
 namespace docbase {

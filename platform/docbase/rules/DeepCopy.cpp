@@ -1,14 +1,14 @@
-#include "session/DeepCopy.h"
+#include "rules/DeepCopy.h"
 
 #include <algorithm>
 
 #include "dfc/Error.h"
 #include "objects/FolderTree.h"
 #include "objects/ObjectStore.h"
-#include "objects/Save.h"
+#include "rules/Save.h"
 #include "schema/ObjectIds.h"
 #include "schema/TypeRegistry.h"
-#include "session/SessionCore.h"
+#include "rules/SessionCore.h"
 
 namespace docbase {
 
