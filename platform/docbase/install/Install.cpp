@@ -133,7 +133,7 @@ void installDocbase(Connection& db, std::string_view docbaseName, std::string_vi
       "CREATE INDEX dm_acl_object_name ON dm_acl_s (object_name);"
       "CREATE UNIQUE INDEX dm_group_name ON dm_group_s (group_name);"
       "CREATE INDEX dm_group_users ON dm_group_r (users_names);"
-      "CREATE INDEX dm_group_groups ON dm_group_r (groups_names);"
+      "CREATE INDEX dm_group_groups ON dm_group_r (groups_names) WHERE groups_names IS NOT NULL;"
       "CREATE UNIQUE INDEX dm_user_name ON dm_user_s (user_name);"
       "CREATE UNIQUE INDEX dm_format_name ON dm_format_s (name);"
       "CREATE UNIQUE INDEX dm_type_name ON dm_type_s (name);");

@@ -38,7 +38,10 @@ void upgradeTo2(Connection& db) {
         "VALUES (?, ?, ?, ?, 0, 0)",
         {id, position, std::string(kVersionStamp), static_cast<std::int64_t>(AttrKind::Integer)});
   }
-  db.executeScript("CREATE INDEX IF NOT EXISTS dm_group_groups ON dm_group_r (groups_names)");
+  // Partial: most rows hold no sub-group, and an index counting them would look useless to the
+  // planner.
+  db.executeScript(
+      "CREATE INDEX IF NOT EXISTS dm_group_groups ON dm_group_r (groups_names) WHERE groups_names IS NOT NULL");
 }
 
 // Layout 2 to 3: passwords belong to the user object (by its id), not to a user name.
