@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Creates the demo docbase from data/demo/*.dql when it does not exist yet. It is built in a
-# scratch folder and moved in place only once every script has run, so a failed seeding never
-# leaves a half-made demo behind.
+# Creates the demo docbase from data/demo/*.dql when it does not exist yet, or when the scripts
+# have changed since it was made (a demo from an older version may lack rights the program now
+# needs; the old one is kept as demo.docbase.bak). It is built in a scratch folder and moved in
+# place only once every script has run, so a failed seeding never leaves a half-made demo behind.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dql="$root/build/bin/tolvane-dql"
 target_dir="${TOLVANE_DOCBASES:-${XDG_DATA_HOME:-$HOME/.local/share}/tolvane/docbases}"
-[ -f "$target_dir/demo.docbase" ] && exit 0
+stamp="$(cat "$root"/data/demo/*.dql | sha256sum | cut -d' ' -f1)"
+if [ -f "$target_dir/demo.docbase" ]; then
+  [ "$(cat "$target_dir/demo.seed" 2>/dev/null)" = "$stamp" ] && exit 0
+  echo "The demo scripts have changed: the demo docbase is made again (the old one is kept as demo.docbase.bak)."
+fi
 
 echo "Creating the demo docbase in $target_dir ..."
 scratch="$(mktemp -d)"
@@ -16,5 +21,10 @@ for script in "$root"/data/demo/*.dql; do
   TOLVANE_DOCBASES="$scratch" "$dql" demo -UROVIDOVUV -Ptolvane -R"$script" >/dev/null
 done
 mkdir -p "$target_dir"
+if [ -f "$target_dir/demo.docbase" ]; then
+  rm -f "$target_dir/demo.docbase-wal" "$target_dir/demo.docbase-shm"
+  mv -f "$target_dir/demo.docbase" "$target_dir/demo.docbase.bak"
+fi
 mv "$scratch/demo.docbase" "$target_dir/demo.docbase"
+echo "$stamp" > "$target_dir/demo.seed"
 echo "Demo docbase ready: log in as admin, gestion or lecteur with the password tolvane."
