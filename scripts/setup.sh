@@ -9,6 +9,7 @@ tolvane_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
   libsqlite3-dev libsodium-dev
+  libpq-dev postgresql postgresql-client
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

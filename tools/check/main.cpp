@@ -39,22 +39,30 @@ int main(int argc, char** argv) {
   }
   if (target.empty()) return usage(std::cerr, 2);
   try {
-    const bool path = target.find('/') != std::string::npos || target.ends_with(".docbase");
-    const std::filesystem::path file = path ? std::filesystem::path(target) : docbase::docbaseFile(target);
-    if (!std::filesystem::exists(file)) {
-      std::cerr << "tolvane-check: no docbase at " << file.string() << "\n";
+    const bool path = target.find('/') != std::string::npos || target.ends_with(".docbase") ||
+                      target.ends_with(".pgdocbase");
+    std::optional<docbase::DocbaseLocation> location;
+    if (path) {
+      if (std::filesystem::exists(target)) location = docbase::locationOfEntry(target);
+    } else {
+      location = docbase::findDocbase(target);
+    }
+    if (!location) {
+      std::cerr << "tolvane-check: no docbase at " << (path ? target : docbase::docbaseFile(target).string()) << "\n";
       return 2;
     }
-    auto db = docbase::openSqlite(file.string(), {.create = false, .busyTimeoutMs = 10000});
+    const std::string file = location->shared ? location->name + " (" + location->entry.string() + ")"
+                                              : location->entry.string();
+    auto db = docbase::openStore(*location);
     const auto version = db->scalar("SELECT layout_version FROM dmi_docbase_config");
     if (version != std::to_string(docbase::kLayoutVersion)) {
-      std::cerr << "tolvane-check: " << file.string() << " has layout version " << version.value_or("(none)")
+      std::cerr << "tolvane-check: " << file << " has layout version " << version.value_or("(none)")
                 << "; this checker reads " << docbase::kLayoutVersion << " (logging in upgrades an older one)\n";
       return 2;
     }
     const auto findings = docbase::checkDocbase(*db);
     for (const auto& f : findings) std::cout << f.kind << ": " << f.detail << "\n";
-    std::cout << file.string() << ": " << findings.size() << (findings.size() == 1 ? " finding" : " findings")
+    std::cout << file << ": " << findings.size() << (findings.size() == 1 ? " finding" : " findings")
               << "\n";
     return findings.empty() ? 0 : 1;
   } catch (const std::exception& e) {

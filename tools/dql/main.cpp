@@ -1,7 +1,7 @@
 // tolvane-dql: the administrators' DQL shell for Tolvane's docbases.
 //
 //   tolvane-dql <docbase> -U<user> -P<password> [-R<script>] [-T<seconds>]
-//   tolvane-dql --create <docbase> -U<owner> -P<password>
+//   tolvane-dql --create <docbase> [--postgres '<connection string>'] -U<owner> -P<password>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "Engine.h"
@@ -21,11 +22,14 @@ namespace {
 
 int usage(std::ostream& out, int status) {
   out << "usage: tolvane-dql <docbase> -U<user> -P<password> [-R<script>] [-T<seconds>]\n"
-         "       tolvane-dql --create <docbase> -U<owner> -P<password>\n"
+         "       tolvane-dql --create <docbase> [--postgres '<connection string>'] -U<owner> -P<password>\n"
          "Runs DQL statements, each ended by a line holding go, from the script or standard input.\n"
          "  -R<script>   run a script and stop at its first failing statement\n"
          "  -T<seconds>  stop a statement that runs longer (60 s unless given)\n"
          "  --create     make a new docbase owned by the user given, a superuser\n"
+         "  --postgres   make it in the empty PostgreSQL database the libpq connection string\n"
+         "               names (host=... dbname=..., or service=...), shared by every desk;\n"
+         "               the server's password comes from ~/.pgpass or the service file\n"
          "Docbases live in "
       << docbase::docbaseDirectory().string() << " (set TOLVANE_DOCBASES to change it).\n";
   return status;
@@ -35,11 +39,21 @@ int usage(std::ostream& out, int status) {
 
 int main(int argc, char** argv) {
   bool create = false;
+  std::optional<std::string> server;
   std::string docbase, user, password, script, seconds;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--create") {
       create = true;
+    } else if (arg == "--postgres" || arg.starts_with("--postgres=")) {
+      if (arg.size() > 10) {
+        server = arg.substr(11);
+      } else if (i + 1 < argc) {
+        server = argv[++i];
+      } else {
+        std::cerr << "tolvane-dql: --postgres takes a connection string\n";
+        return usage(std::cerr, 2);
+      }
     } else if (arg == "--help" || arg == "-h") {
       return usage(std::cout, 0);
     } else if (arg.starts_with("-U")) {
@@ -58,6 +72,10 @@ int main(int argc, char** argv) {
     }
   }
   if (docbase.empty() || user.empty()) return usage(std::cerr, 2);
+  if (server && !create) {
+    std::cerr << "tolvane-dql: --postgres goes with --create\n";
+    return usage(std::cerr, 2);
+  }
   std::chrono::milliseconds limit{0};
   if (!seconds.empty()) {
     char* end = nullptr;
@@ -73,9 +91,16 @@ int main(int argc, char** argv) {
   try {
     docbase::registerEngine();
     if (create) {
-      docbase::createDocbase(docbase, user, password);
-      std::cout << "Docbase '" << docbase << "' created in " << docbase::docbaseFile(docbase).string()
-                << ", owned by " << user << ".\n";
+      if (server) {
+        docbase::createSharedDocbase(docbase, *server, user, password);
+      } else {
+        docbase::createDocbase(docbase, user, password);
+      }
+      const auto location = docbase::findDocbase(docbase);
+      std::cout << "Docbase '" << docbase << "' created "
+                << (location && location->shared ? "on its server, entry " : "in ")
+                << (location ? location->entry.string() : docbase::docbaseFile(docbase).string()) << ", owned by "
+                << user << ".\n";
       return 0;
     }
     auto client = DFCLib::newClientX();

@@ -40,14 +40,9 @@ class Checker {
   void add(const std::string& kind, const std::string& detail) { findings_.push_back({kind, detail}); }
   std::string quote(const std::string& name) const { return db_.dialect().quote(name); }
 
-  // SQLite's own view of the file: pages, indexes, and links between tables.
+  // The store's own view of itself: pages, indexes, and links between tables.
   void store() {
-    for (const auto& row : db_.query("PRAGMA integrity_check")) {
-      if (row[0].value_or("") != "ok") add("store", row[0].value_or(""));
-    }
-    for (const auto& row : db_.query("PRAGMA foreign_key_check")) {
-      add("store", "a row of " + row[0].value_or("?") + " points at nothing in " + row[2].value_or("?"));
-    }
+    for (const auto& problem : db_.integrityProblems()) add("store", problem);
   }
 
   // Types the engine would leave out: names that are no identifiers, unknown kinds, clashes.
@@ -201,7 +196,7 @@ class Checker {
 
   // Ids carry this docbase's id, and the sequence lies past every one handed out.
   void sequence() {
-    const auto config = db_.query("SELECT docbase_id, next_sequence FROM dmi_docbase_config");
+    const auto config = db_.query(db_.dialect().peekNextIdSql());
     if (config.size() != 1) {
       add("sequence", "the docbase configuration has " + std::to_string(config.size()) + " rows, not one");
       return;

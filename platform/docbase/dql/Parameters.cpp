@@ -137,7 +137,8 @@ std::vector<SqlValue> resolveParams(const std::vector<ParamSpec>& specs, const S
         break;
       }
       case ParamSpec::Kind::DatePattern:
-        values.push_back(strftimeFormat(read(spec.slot, spec.parsed)));
+        values.push_back(spec.dialect ? spec.dialect->datePattern(strftimeFormat(read(spec.slot, spec.parsed)))
+                                      : strftimeFormat(read(spec.slot, spec.parsed)));
         break;
       case ParamSpec::Kind::Date: {
         const std::string& text = read(spec.slot, spec.parsed);

@@ -8,6 +8,7 @@
 
 #include "dql/StatementShape.h"
 #include "schema/AttrKind.h"
+#include "storage/Dialect.h"
 #include "storage/SqlValue.h"
 
 namespace docbase::dql {
@@ -37,6 +38,7 @@ struct ParamSpec {
   bool hasPattern = false;
   int patternSlot = -1;
   std::string patternParsed;
+  const Dialect* dialect = nullptr;  // DatePattern: the store the format is written for
 };
 
 // The values of one run. Without literals (a tree built by the engine itself, or a statement

@@ -17,7 +17,7 @@ constexpr const char* kAllUsers =
     "JOIN dm_group_s g ON g.group_name = r.groups_names) "
     "SELECT top, -row_number() OVER (PARTITION BY top ORDER BY u), u FROM (SELECT DISTINCT below.top, "
     "r.users_names AS u FROM below JOIN dm_group_r r ON r.r_object_id = below.id "
-    "WHERE r.users_names IS NOT NULL AND r.users_names <> '')";
+    "WHERE r.users_names IS NOT NULL AND r.users_names <> '') AS members";
 
 std::shared_ptr<const TypeInfo> standIn(const char* name) {
   return std::make_shared<const TypeInfo>(std::string("platform_") + name, nullptr, std::vector<AttrDef>{}, "");

@@ -285,7 +285,7 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     } else {
       term = exprSql(scope, e);
     }
-    sql += term + (order[i].descending ? " DESC" : "");
+    sql += dialect_.orderTerm(term, order[i].descending);
   }
   for (std::size_t i = 0; i < valueOrder.size(); ++i) sql += (i == 0 && order.empty() ? " ORDER BY " : ", ") + valueOrder[i];
   if (scope.stmt->returnTop) sql += " LIMIT " + literal(*scope.stmt->returnTop, nullptr);
@@ -525,7 +525,12 @@ std::string SqlGenerator::functionSql(const BoundSelect& scope, const Expr& e) {
     }
     return param(std::move(spec));
   }
-  if (f == "count" || f == "sum" || f == "avg" || f == "min" || f == "max") {
+  if (f == "avg") {
+    std::string inner = e.distinct ? "DISTINCT " : "";
+    inner += arg(0);
+    return dialect_.average(inner);
+  }
+  if (f == "count" || f == "sum" || f == "min" || f == "max") {
     std::string sql = f + "(" + (e.distinct ? "DISTINCT " : "");
     sql += arg(0);
     return sql + ")";
@@ -544,76 +549,50 @@ std::string SqlGenerator::functionSql(const BoundSelect& scope, const Expr& e) {
     return sql + ")";
   }
   if (f == "datetostring") {
-    std::string sql = "strftime(";
-    ParamSpec spec;
-    spec.kind = ParamSpec::Kind::DatePattern;
-    spec.slot = e.args[1]->slot;
-    spec.parsed = e.args[1]->text;
-    spec.column = e.args[1]->column;
-    sql += param(std::move(spec));
-    sql += ", ";
-    sql += arg(0);
-    return sql + ")";
+    const auto pattern = [&] {
+      ParamSpec spec;
+      spec.kind = ParamSpec::Kind::DatePattern;
+      spec.slot = e.args[1]->slot;
+      spec.parsed = e.args[1]->text;
+      spec.column = e.args[1]->column;
+      spec.dialect = &dialect_;
+      return param(std::move(spec));
+    };
+    return dialect_.formatDate(pattern, [&] { return arg(0); });
   }
   const std::string& part = e.args[0]->text;
-  if (f == "dateadd") {
-    // The null date (the empty text) stays null; a week is seven days.
-    std::string sql = "datetime(nullif(";
-    sql += arg(2);
-    sql += ", ''), printf('%+d " + (part == "week" ? std::string("day") : part) + "', ";
-    sql += arg(1);
-    sql += part == "week" ? " * 7))" : "))";
-    return sql;
-  }
-  if (f == "datefloor") {
-    static const std::map<std::string, std::string> kFloor = {
-        {"year", "%Y-01-01 00:00:00"},      {"month", "%Y-%m-01 00:00:00"},   {"week", "%Y-%m-%d 00:00:00"},
-        {"day", "%Y-%m-%d 00:00:00"},        {"hour", "%Y-%m-%d %H:00:00"},    {"minute", "%Y-%m-%d %H:%M:00"},
-        {"second", "%Y-%m-%d %H:%M:%S"}};
-    std::string sql = "strftime('" + kFloor.at(part) + "', nullif(";
-    sql += arg(1);
-    // Weeks start on Sunday: back six days, then on to the next Sunday.
-    return sql + (part == "week" ? ", ''), '-6 days', 'weekday 0')" : ", ''))");
-  }
+  // The null date (the empty text) stays null; a week is seven days.
+  if (f == "dateadd") return dialect_.addToDate(part, [&] { return arg(1); }, [&] { return arg(2); });
+  if (f == "datefloor") return dialect_.floorDate(part, [&] { return arg(1); });
   // datediff: boundaries crossed from the first date to the second, in whole parts.
-  const auto floorOf = [&](std::size_t i, const char* format) {
-    std::string sql = std::string("julianday(strftime('") + format + "', nullif(";
-    sql += arg(i);
-    return sql + ", '')))";
-  };
-  const auto fieldOf = [&](std::size_t i, const char* format) {
-    std::string sql = std::string("CAST(strftime('") + format + "', nullif(";
-    sql += arg(i);
-    return sql + ", '')) AS INTEGER)";
-  };
   std::string sql;
   if (part == "year" || part == "month") {
+    const auto field = [&](std::size_t i, const char* which) { return dialect_.dateField(which, [&] { return arg(i); }); };
     sql = "(";
     if (part == "month") {
-      sql += fieldOf(2, "%Y") + " * 12 + " ;
-      sql += fieldOf(2, "%m");
+      sql += field(2, "%Y") + " * 12 + ";
+      sql += field(2, "%m");
       sql += " - ";
-      sql += fieldOf(1, "%Y") + " * 12 - ";
-      sql += fieldOf(1, "%m");
+      sql += field(1, "%Y") + " * 12 - ";
+      sql += field(1, "%m");
     } else {
-      sql += fieldOf(2, "%Y");
+      sql += field(2, "%Y");
       sql += " - ";
-      sql += fieldOf(1, "%Y");
+      sql += field(1, "%Y");
     }
     return sql + ")";
   }
   // Whole weeks between the two days (toward zero); days, hours... rounded off the floating
   // point of Julian days.
-  static const std::map<std::string, std::pair<const char*, const char*>> kUnits = {
-      {"week", {"%Y-%m-%d", " / 7"}}, {"day", {"%Y-%m-%d", ""}}, {"hour", {"%Y-%m-%d %H:00:00", " * 24"}},
-      {"minute", {"%Y-%m-%d %H:%M:00", " * 1440"}}, {"second", {"%Y-%m-%d %H:%M:%S", " * 86400"}}};
-  const auto& [format, scale] = kUnits.at(part);
-  sql = part == "week" ? "CAST((" : "CAST(round((";
-  sql += floorOf(2, format);
+  static const std::map<std::string, const char*> kScale = {
+      {"week", " / 7"}, {"day", ""}, {"hour", " * 24"}, {"minute", " * 1440"}, {"second", " * 86400"}};
+  const std::string unit = part == "week" ? "day" : part;
+  const auto day = [&](std::size_t i) { return dialect_.julianDayAt(unit, [&] { return arg(i); }); };
+  sql = "(" + day(2);
   sql += " - ";
-  sql += floorOf(1, format);
-  sql += std::string(")") + scale + (part == "week" ? " AS INTEGER)" : ") AS INTEGER)");
-  return sql;
+  sql += day(1);
+  sql += std::string(")") + kScale.at(part);
+  return part == "week" ? dialect_.wholePart(sql) : "CAST(round(" + sql + ") AS INTEGER)";
 }
 
 std::string SqlGenerator::compareSql(const BoundSelect& scope, const Expr& e) {

@@ -108,7 +108,7 @@ void installDocbase(Connection& db, std::string_view docbaseName, std::string_vi
       "ON DELETE CASCADE, password_hash TEXT NOT NULL);"
       "CREATE TABLE dmr_content (parent_id TEXT PRIMARY KEY REFERENCES dmi_object_type(r_object_id) "
       "ON DELETE CASCADE, full_format TEXT NOT NULL, content " +
-      blob + " NOT NULL);");
+      blob + " NOT NULL);" + db.dialect().installSql());
   if (sodium_init() < 0) throw DFCLib::Error("the random number library could not start");
   char docbaseId[8];
   std::snprintf(docbaseId, sizeof docbaseId, "%06x", randombytes_uniform(0xffffff) + 1);

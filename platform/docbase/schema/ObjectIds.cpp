@@ -10,14 +10,14 @@ namespace docbase {
 
 std::string allocateObjectId(Connection& db, std::string_view tag) {
   TransactionScope txn(db);
-  const auto rows = db.query(
-      "UPDATE dmi_docbase_config SET next_sequence = next_sequence + 1 RETURNING docbase_id, next_sequence - 1",
-      std::vector<SqlValue>{});
+  const auto rows = db.query(db.dialect().nextIdSql(), std::vector<SqlValue>{});
   if (rows.size() != 1 || !rows[0][0] || !rows[0][1]) throw DFCLib::Error("docbase configuration is missing");
   const long long sequence = std::stoll(*rows[0][1]);
   // The id may outlive the transaction (an object held in memory): a rollback must not hand it out again.
-  db.keepAcrossRollback("UPDATE dmi_docbase_config SET next_sequence = max(next_sequence, ?)",
-                        {static_cast<std::int64_t>(sequence + 1)});
+  if (!db.dialect().idsSurviveRollback()) {
+    db.keepAcrossRollback("UPDATE dmi_docbase_config SET next_sequence = max(next_sequence, ?)",
+                          {static_cast<std::int64_t>(sequence + 1)});
+  }
   txn.commit();
   if (sequence > 0xffffffffLL) throw DFCLib::Error("docbase has run out of object ids");
   char buffer[32];

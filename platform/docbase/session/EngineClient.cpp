@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -57,16 +58,18 @@ class EngineLocalClient final : public DFCLib::LocalClient {
 
  private:
   std::shared_ptr<DFCLib::Session> open(std::string_view docbase, const DFCLib::LoginInfo& login) {
-    const auto file = docbaseFile(docbase);
-    if (!std::filesystem::exists(file)) {
-      throw DFCLib::Error("docbase '" + std::string(docbase) + "' does not exist (looked for " + file.string() + ")");
+    const auto location = findDocbase(docbase);
+    if (!location) {
+      throw DFCLib::Error("docbase '" + std::string(docbase) + "' does not exist (looked for " +
+                          docbaseFile(docbase).string() + " and its .pgdocbase entry)");
     }
-    auto db = openSqlite(file.string(), {.create = false, .busyTimeoutMs = busyTimeout()});
-    openLayout(*db, file.string());
+    auto db = openStore(*location);
+    const std::string file = location->entry.string();
+    openLayout(*db, location->shared ? std::string(docbase) : file);
     const Account account = authenticate(*db, docbase, login.getUser(), login.getPassword());
     auto core = std::make_shared<SessionCore>(std::move(db), std::string(docbase), account.userName,
                                               account.superuser, newTicket());
-    core->setFile(file.string());
+    core->setFile(file);
     auto session = std::make_shared<EngineSession>(std::move(core));
     std::lock_guard lock(mutex_);
     sessions_[session->loginTicket()] = session;
@@ -86,7 +89,8 @@ class EngineLocalClient final : public DFCLib::LocalClient {
   }
 
   std::shared_ptr<DFCLib::Session> byUser(std::string_view docbase, std::string_view userName) {
-    const std::string file = docbaseFile(docbase).string();
+    const auto location = findDocbase(docbase);
+    const std::string file = location ? location->entry.string() : docbaseFile(docbase).string();
     std::lock_guard lock(mutex_);
     // The newest session wins; one opened on another file of the same name (another docbase
     // directory) is not this docbase's.
@@ -180,6 +184,88 @@ bool isDocbaseName(std::string_view name) {
   });
 }
 
+constexpr const char* kSharedExtension = ".pgdocbase";
+
+// Writes "<name>.pgdocbase" whole, or not at all, and never over an entry made meanwhile.
+void writeEntry(const std::filesystem::path& entry, std::string_view conninfo) {
+  std::error_code ec;
+  std::filesystem::create_directories(entry.parent_path(), ec);
+  if (ec) throw DFCLib::Error("cannot create the docbase directory " + entry.parent_path().string() + ": " + ec.message());
+  const auto aside = entry.parent_path() / ("." + entry.filename().string() + "." + std::to_string(::getpid()) + ".creating");
+  {
+    std::ofstream out(aside, std::ios::trunc);
+    out << "# A docbase on a PostgreSQL server: one libpq connection string. Passwords belong in\n"
+           "# ~/.pgpass or the service file, never here.\n"
+        << conninfo << "\n";
+    out.flush();
+    if (!out) {
+      std::filesystem::remove(aside, ec);
+      throw DFCLib::Error("cannot write the docbase entry " + entry.string());
+    }
+  }
+  const int linked = ::link(aside.c_str(), entry.c_str());
+  const int error = errno;
+  std::filesystem::remove(aside, ec);
+  if (linked != 0) {
+    throw DFCLib::Error(error == EEXIST ? "docbase '" + entry.stem().string() + "' already exists"
+                                        : "cannot write the docbase entry " + entry.string() + ": " +
+                                              std::generic_category().message(error));
+  }
+}
+
+bool holdsPassword(std::string_view conninfo) {
+  std::string lowered(conninfo);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (std::size_t at = lowered.find("password"); at != std::string::npos; at = lowered.find("password", at + 1)) {
+    std::size_t i = at + 8;
+    while (i < lowered.size() && lowered[i] == ' ') ++i;
+    if (i < lowered.size() && lowered[i] == '=' && (at == 0 || lowered[at - 1] == ' ' || lowered[at - 1] == '?' ||
+                                                    lowered[at - 1] == '&')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void installShared(std::string_view name, const std::string& conninfo, std::string_view owner,
+                   std::string_view password) {
+  auto db = openPostgres(conninfo, {.busyTimeoutMs = busyTimeout(), .displayName = std::string(name)});
+  const auto schema = db->scalar("SELECT current_schema()");
+  if (!schema) {
+    throw DFCLib::Error("the database for docbase '" + std::string(name) +
+                        "' has no schema to create it in: create the schema its search_path names first");
+  }
+  const auto tables = db->scalar(
+      "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'S', 'v')");
+  if (tables && *tables != "0") {
+    throw DFCLib::Error("schema '" + *schema + "' of the database for docbase '" + std::string(name) +
+                        "' is not empty: a shared docbase is created in an empty database or schema");
+  }
+  installDocbase(*db, name, owner, password);
+}
+
+// Used by createDocbase when new docbases go to a server: a schema of their own there.
+void createOnServer(std::string_view name, const std::string& server, std::string_view owner,
+                    std::string_view password) {
+  guarded([&] {
+    if (findDocbase(name)) throw DFCLib::Error("docbase '" + std::string(name) + "' already exists");
+    if (sodium_init() < 0) throw DFCLib::Error("the random number library could not start");
+    std::string schema = "tolvane_" + std::string(name) + "_" + std::to_string(randombytes_random());
+    std::transform(schema.begin(), schema.end(), schema.begin(),
+                   [](unsigned char c) { return std::isalnum(c) ? static_cast<char>(std::tolower(c)) : '_'; });
+    {
+      auto db = openPostgres(server, {.busyTimeoutMs = busyTimeout(), .displayName = std::string(name)});
+      db->executeScript("CREATE SCHEMA " + db->dialect().quote(schema));
+    }
+    const std::string conninfo = server + (server.empty() ? "" : " ") + "options='-csearch_path=" + schema + "'";
+    installShared(name, conninfo, owner, password);
+    auto entry = docbaseFile(name);
+    entry.replace_extension(kSharedExtension);
+    writeEntry(entry, conninfo);
+  });
+}
+
 void requireSuperuser(EngineSession& session, const char* what) {
   if (!session.core().isSuperuser()) {
     throw DFCLib::Error(std::string("only a superuser may ") + what + " (user '" + session.userName() + "')");
@@ -208,18 +294,68 @@ std::vector<std::string> listDocbases() {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(docbaseDirectory(), ec)) {
-    if (entry.path().extension() == ".docbase" && isDocbaseName(entry.path().stem().string())) {
+    const auto extension = entry.path().extension();
+    if ((extension == ".docbase" || extension == kSharedExtension) && isDocbaseName(entry.path().stem().string())) {
       names.push_back(entry.path().stem().string());
     }
   }
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 
+DocbaseLocation locationOfEntry(const std::filesystem::path& entry) {
+  DocbaseLocation location;
+  location.name = entry.stem().string();
+  location.entry = entry;
+  if (entry.extension() != kSharedExtension) return location;
+  location.shared = true;
+  std::ifstream in(entry);
+  if (!in) throw DFCLib::Error("cannot read the docbase entry " + entry.string());
+  for (std::string line; std::getline(in, line);) {
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    location.conninfo = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    break;
+  }
+  if (location.conninfo.empty()) {
+    throw DFCLib::Error("the docbase entry " + entry.string() + " names no server: write one libpq connection string in it");
+  }
+  return location;
+}
+
+std::optional<DocbaseLocation> findDocbase(std::string_view name) {
+  const auto file = docbaseFile(name);
+  auto shared = file;
+  shared.replace_extension(kSharedExtension);
+  const bool hasFile = std::filesystem::exists(file);
+  const bool hasEntry = std::filesystem::exists(shared);
+  if (hasFile && hasEntry) {
+    throw DFCLib::Error("docbase '" + std::string(name) + "' is both a file (" + file.string() +
+                        ") and a server entry (" + shared.string() + "): remove one of them");
+  }
+  if (!hasFile && !hasEntry) return std::nullopt;
+  return locationOfEntry(hasFile ? file : shared);
+}
+
+std::unique_ptr<Connection> openStore(const DocbaseLocation& location) {
+  if (location.shared) {
+    return openPostgres(location.conninfo, {.busyTimeoutMs = busyTimeout(), .displayName = location.name});
+  }
+  if (!std::filesystem::exists(location.entry)) {
+    throw DFCLib::Error("docbase '" + location.name + "' does not exist (looked for " + location.entry.string() + ")");
+  }
+  return openSqlite(location.entry.string(), {.create = false, .busyTimeoutMs = busyTimeout()});
+}
+
 void createDocbase(std::string_view name, std::string_view owner, std::string_view password) {
+  if (const char* server = std::getenv("TOLVANE_DOCBASE_SERVER"); server) {
+    createOnServer(name, server, owner, password);
+    return;
+  }
   guarded([&] {
     const auto file = docbaseFile(name);
-    if (std::filesystem::exists(file)) throw DFCLib::Error("docbase '" + std::string(name) + "' already exists");
+    if (findDocbase(name)) throw DFCLib::Error("docbase '" + std::string(name) + "' already exists");
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
@@ -251,6 +387,23 @@ void createDocbase(std::string_view name, std::string_view owner, std::string_vi
       throw;
     }
     removeAside();
+  });
+}
+
+void createSharedDocbase(std::string_view name, std::string_view conninfo, std::string_view owner,
+                         std::string_view password) {
+  guarded([&] {
+    if (findDocbase(name)) throw DFCLib::Error("docbase '" + std::string(name) + "' already exists");
+    if (holdsPassword(conninfo)) {
+      throw DFCLib::Error("the connection string holds a password: put it in ~/.pgpass or the service file, "
+                          "since the docbase entry is readable by every desk");
+    }
+    std::string text(conninfo);
+    if (text.find('\n') != std::string::npos) throw DFCLib::Error("a connection string is one line");
+    installShared(name, text, owner, password);
+    auto entry = docbaseFile(name);
+    entry.replace_extension(kSharedExtension);
+    writeEntry(entry, text);
   });
 }
 

@@ -34,6 +34,8 @@ class Connection {
   virtual void executeScript(std::string_view sql) = 0;
   // Rows changed by the last statement run.
   virtual int changes() const = 0;
+  // What the store itself finds wrong with its pages, indexes and links; empty when sound.
+  virtual std::vector<std::string> integrityProblems() = 0;
 
   void begin();
   void commit();
@@ -64,6 +66,7 @@ class Connection {
     return clocks_ > 0 && !ending_ && std::chrono::steady_clock::now() > deadline_;
   }
   bool ending_ = false;
+  bool clockRunning() const { return clocks_ > 0; }
   [[noreturn]] void failTimeLimit() const;
   std::chrono::steady_clock::time_point deadline_;
   std::chrono::milliseconds limit_{0};
@@ -75,6 +78,14 @@ struct SqliteOptions {
 };
 
 std::unique_ptr<Connection> openSqlite(const std::string& path, const SqliteOptions& options);
+
+struct PostgresOptions {
+  int busyTimeoutMs = 10000;  // how long a writer waits for another one
+  std::string displayName;    // how errors name the docbase (never the connection string's secrets)
+};
+
+// Connects with a libpq connection string; the password comes from ~/.pgpass or the service file.
+std::unique_ptr<Connection> openPostgres(const std::string& conninfo, const PostgresOptions& options);
 
 // Times one statement of the query language.
 class StatementClock {

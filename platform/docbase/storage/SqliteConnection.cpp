@@ -36,6 +36,42 @@ class SqliteDialect final : public Dialect {
   }
   // SQLite's LIKE has no escape character by default.
   std::string_view likeWithoutEscape() const override { return ""; }
+  std::string nextIdSql() const override {
+    return "UPDATE dmi_docbase_config SET next_sequence = next_sequence + 1 RETURNING docbase_id, next_sequence - 1";
+  }
+  bool idsSurviveRollback() const override { return false; }
+  std::string formatDate(const Arg& pattern, const Arg& date) const override {
+    std::string sql = "strftime(" + pattern();
+    return sql + ", " + date() + ")";
+  }
+  std::string addToDate(std::string_view unit, const Arg& amount, const Arg& date) const override {
+    std::string sql = "datetime(nullif(" + date();
+    sql += ", ''), printf('%+d " + std::string(unit == "week" ? "day" : unit) + "', " + amount();
+    return sql + (unit == "week" ? " * 7))" : "))");
+  }
+  std::string floorDate(std::string_view unit, const Arg& date) const override {
+    std::string sql = "strftime('" + floorFormat(unit) + "', nullif(" + date();
+    // Weeks start on Sunday: back six days, then on to the next Sunday.
+    return sql + (unit == "week" ? ", ''), '-6 days', 'weekday 0')" : ", ''))");
+  }
+  std::string dateField(std::string_view field, const Arg& date) const override {
+    std::string sql = "CAST(strftime('" + std::string(field) + "', nullif(" + date();
+    return sql + ", '')) AS INTEGER)";
+  }
+  std::string julianDayAt(std::string_view unit, const Arg& date) const override {
+    std::string sql = "julianday(strftime('" + floorFormat(unit == "week" ? "day" : unit) + "', nullif(" + date();
+    return sql + ", '')))";
+  }
+
+ private:
+  static std::string floorFormat(std::string_view unit) {
+    if (unit == "year") return "%Y-01-01 00:00:00";
+    if (unit == "month") return "%Y-%m-01 00:00:00";
+    if (unit == "hour") return "%Y-%m-%d %H:00:00";
+    if (unit == "minute") return "%Y-%m-%d %H:%M:00";
+    if (unit == "second") return "%Y-%m-%d %H:%M:%S";
+    return "%Y-%m-%d 00:00:00";  // day, week
+  }
 };
 
 class SqliteConnection final : public Connection {
@@ -105,6 +141,17 @@ class SqliteConnection final : public Connection {
   }
 
   int changes() const override { return sqlite3_changes(db_); }
+
+  std::vector<std::string> integrityProblems() override {
+    std::vector<std::string> problems;
+    for (const auto& row : query("PRAGMA integrity_check", std::vector<SqlValue>{})) {
+      if (row[0].value_or("") != "ok") problems.push_back(row[0].value_or(""));
+    }
+    for (const auto& row : query("PRAGMA foreign_key_check", std::vector<SqlValue>{})) {
+      problems.push_back("a row of " + row[0].value_or("?") + " points at nothing in " + row[2].value_or("?"));
+    }
+    return problems;
+  }
 
   void executeScript(std::string_view sql) override {
     char* error = nullptr;

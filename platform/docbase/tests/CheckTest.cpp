@@ -59,13 +59,13 @@ TEST_F(CheckTest, EachDamageGivesItsFinding) {
       {"acl", "UPDATE dm_sysobject_s SET acl_name = 'ACL_PERDUE' WHERE r_object_id = '" + doc + "'"},
       {"orphan-acl", "UPDATE dm_sysobject_s SET acl_name = 'ACL_X', acl_domain = 'owner' WHERE r_object_id = '" +
                          doc2 + "'"},
-      {"sequence", "UPDATE dmi_docbase_config SET next_sequence = 1"},
+      {"sequence", onServer() ? "ALTER SEQUENCE dmi_object_sequence RESTART WITH 1" : "UPDATE dmi_docbase_config SET next_sequence = 1"},
       {"catalogue", "UPDATE dm_type_r SET attr_type = 42 WHERE attr_name = 'titre'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
     db().begin();
-    db().execute(c.sql);
+    db().query(c.sql);
     const auto found = kinds();
     db().rollback();
     ASSERT_FALSE(found.empty());
@@ -75,7 +75,8 @@ TEST_F(CheckTest, EachDamageGivesItsFinding) {
   EXPECT_EQ(kinds(), std::vector<std::string>{});
 
   // What the store itself knows is wrong: a row that points at no object, slipped in with the
-  // store's own checks off.
+  // store's own checks off. A server holds its constraints whoever connects.
+  if (onServer()) return;
   auto raw = openSqlite((dir_ / "testbase.docbase").string(), {});
   raw->executeScript("PRAGMA foreign_keys = OFF; INSERT INTO dm_document_s (r_object_id) VALUES ('0900000000009999')");
   const auto found = kinds();

@@ -20,6 +20,11 @@ void DocbaseTest::SetUp() {
   session_ = login();
 }
 
+bool DocbaseTest::onServer() {
+  const auto location = findDocbase(kDocbase);
+  return location && location->shared;
+}
+
 void DocbaseTest::TearDown() {
   session_.reset();
   std::filesystem::remove_all(dir_);

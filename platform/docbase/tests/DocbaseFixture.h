@@ -27,6 +27,8 @@ class DocbaseTest : public ::testing::Test {
   std::unique_ptr<DFCLib::Folder> makeFolder(const std::string& path, const std::string& type = "dm_folder");
   std::unique_ptr<DFCLib::Acl> makeNamedAcl(const std::string& name, const std::string& domain = kOwner);
   std::unique_ptr<DFCLib::Folder> folderAt(const std::string& path);
+  // The docbase lives on a PostgreSQL server (the suite's second run), not in a file.
+  static bool onServer();
 
   std::filesystem::path dir_;
   std::unique_ptr<DFCLib::ClientX> client_;

@@ -71,6 +71,12 @@ TEST_F(DqlLimitsTest, WhatTheStoreCannotTakeIsRefusedInTheEnginesWords) {
 // Whatever a damaged docbase makes the engine trip on reaches the caller as the one error type.
 TEST_F(DqlLimitsTest, NothingButTheClientErrorLeavesTheEngine) {
   auto acl = makeNamedAcl("ACL_ABIMEE");
+  if (onServer()) {
+    // The server types its columns: the damage cannot even be written.
+    EXPECT_THROW(engineSession(*session_).core().db().execute("UPDATE dm_acl_r SET r_accessor_permit = 'beaucoup'"),
+                 DFCLib::Error);
+    return;
+  }
   engineSession(*session_).core().db().execute("UPDATE dm_acl_r SET r_accessor_permit = 'beaucoup'");
   auto reread = session_->getACL(kOwner, "ACL_ABIMEE");
   EXPECT_THROW(reread->accessorPermit(0), DFCLib::Error);

@@ -18,6 +18,7 @@ class LayoutUpgradeTest : public DocbaseTest {
 // The first layout: no version stamps on the root types nor in their catalogue, no index on
 // nested groups, passwords by user name.
 TEST_F(LayoutUpgradeTest, ADocbaseOfTheFirstLayoutIsUpgradedAtLogin) {
+  if (onServer()) GTEST_SKIP() << "docbases on a server began at layout 3";
   auto folder = makeFolder("/P/F");
   const std::string id = folder->objectId().text();
   for (const char* type : {"dm_sysobject", "dm_acl", "dm_group", "dm_user", "dm_format", "dm_type"}) {

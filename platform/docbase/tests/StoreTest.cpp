@@ -223,16 +223,16 @@ TEST_F(StoreTest, ACreationThatFailsOrIsKilledLeavesNoDocbase) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
-    if (std::filesystem::exists(dir_ / "neuve.docbase")) {
+    if (const auto made = findDocbase("neuve")) {
       DFCLib::LoginInfo info;
       info.setUser(kOwner);
       info.setPassword(kPassword);
       EXPECT_NO_THROW(client_->getLocalClient().newSession("neuve", info));
-      std::filesystem::remove(dir_ / "neuve.docbase");
+      std::filesystem::remove(made->entry);
     }
     EXPECT_EQ(listDocbases(), std::vector<std::string>{kDocbase});
     EXPECT_NO_THROW(createDocbase("neuve", kOwner, kPassword));  // nothing left in the way
-    std::filesystem::remove(dir_ / "neuve.docbase");
+    std::filesystem::remove(findDocbase("neuve").value().entry);
   }
 }
 
