@@ -173,10 +173,11 @@ class PrincipaleTest : public QObject {
     QCOMPARE(column(0), (QStringList{"109-101-MQ", "201-NYA-05", "340-102-MQ", "601-101-MQ"}));
     QCOMPARE(column(3), (QStringList{"", "", "zoe", "anne, marc"}));
     QCOMPARE(column(4), (QStringList{"   ", " en production ", "en attente d'approbation", "diffusé"}));
-    // Blank states are not offered; states with surrounding blanks are, their blanks drawn.
+    // Blank states are not offered; states with surrounding blanks are, their blanks drawn. The
+    // docbase gives distinct values in their byte order, on either store.
     QCOMPARE(entries("etat"),
-             (QStringList{"Tous les cours", "diffusé", "en attente d'approbation", "· en production ·"}));
-    QCOMPARE(find<QComboBox>("etat")->itemData(3).toString(), QString(" en production "));
+             (QStringList{"Tous les cours", "· en production ·", "diffusé", "en attente d'approbation"}));
+    QCOMPARE(find<QComboBox>("etat")->itemData(1).toString(), QString(" en production "));
     QCOMPARE(find<QLabel>("Label1")->text(), QString("Afficher les cours à l'état"));
   }
 

@@ -59,6 +59,7 @@ GeneratedSql SqlGenerator::generate(const BoundSelect& select) {
   joined_.clear();
   counter_ = 0;
   platformTables_.clear();
+  root_ = &select;
   GeneratedSql out;
   out.sql = selectSql(select);
   std::vector<std::string> tables;
@@ -288,6 +289,13 @@ std::string SqlGenerator::selectSql(const BoundSelect& scope) {
     sql += dialect_.orderTerm(term, order[i].descending);
   }
   for (std::size_t i = 0; i < valueOrder.size(); ++i) sql += (i == 0 && order.empty() ? " ORDER BY " : ", ") + valueOrder[i];
+  // Distinct rows with no order asked come in the order of their values: the stores would
+  // otherwise each give their own.
+  if (&scope == root_ && scope.stmt->distinct && order.empty() && !scope.grouped()) {
+    for (std::size_t i = 0; i < scope.outputs.size(); ++i) {
+      sql += (i == 0 ? " ORDER BY " : ", ") + dialect_.orderTerm(std::to_string(i + 1), false);
+    }
+  }
   if (scope.stmt->returnTop) sql += " LIMIT " + literal(*scope.stmt->returnTop, nullptr);
   return sql;
 }

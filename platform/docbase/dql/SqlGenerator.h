@@ -71,6 +71,7 @@ class SqlGenerator {
   std::vector<ParamSpec> params_;
   // The alias of the _r table an ANY walks, by (scope, source, type).
   std::map<std::tuple<const BoundSelect*, std::size_t, const TypeInfo*>, std::string> anyAliases_;
+  const BoundSelect* root_ = nullptr;  // the statement itself, not one of its subqueries
   int counter_ = 0;
   // FOLDER predicates that drive a SELECT as its first table instead of filtering it.
   std::map<const BoundSelect*, const Expr*> drivers_;
