@@ -27,10 +27,11 @@ std::optional<std::string> numeroDeCours(const SaisieCours& saisie) {
   return upper(numero) + "-" + option + "-" + version;
 }
 
-std::string creerProjetCours(foncDocBase& docbase, const std::string& numero) {
+std::optional<std::string> creerProjetCours(foncDocBase& docbase, const std::string& numero) {
   const std::string chemin = std::string(kCabinetCours) + "/" + numero;
   const std::string quoi = "création du projet de cours " + numero;
   ScopedTransaction transaction(docbase);
+  if (docbase.dossiercoursexiste(numero)) return std::nullopt;
   etape(quoi + ", dossier " + chemin, [&] { docbase.creerRepertoire(chemin, "dossier_projet_cours"); });
   const std::string id = docbase.iddudossiercours(numero);
   if (trim(id).empty()) throw DFCLib::Error(quoi + " : le dossier " + chemin + " est introuvable après sa création");

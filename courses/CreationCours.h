@@ -21,9 +21,13 @@ struct SaisieCours {
 // which would make the project a folder path of several levels.
 std::optional<std::string> numeroDeCours(const SaisieCours& saisie);
 
+inline constexpr const char* kCoursExistant = "numéro de cours existant - opération annulée";
+
 // Creates "/Projet Cours/<numero>" with its code_cours, its ACL and the seven template
 // sub-folders with theirs, all or nothing: a failure leaves the docbase as it was and throws
-// DFCLib::Error naming the step and the object. Returns the new project folder's id.
-std::string creerProjetCours(foncDocBase& docbase, const std::string& numero);
+// DFCLib::Error naming the step and the object. Returns the new project folder's id, or none
+// when the project exists already. That is checked once the docbase is held for writing, so
+// that of two desks creating the same project at once, the second is told it exists.
+std::optional<std::string> creerProjetCours(foncDocBase& docbase, const std::string& numero);
 
 }  // namespace tolvane::courses

@@ -73,6 +73,12 @@ std::optional<Duree> tempsRestant(const ProgressionReapplication& p) {
   return p.ecoule / static_cast<long long>(faits) * static_cast<long long>(p.total - faits);
 }
 
+std::vector<std::string> reappliquerUnProjet(foncDocBase& docbase, const std::string& projet) {
+  MessagesCollectes messages;
+  const foncDocBase::MessageRedirect redirection(docbase, messages);
+  return reappliquer(docbase, projet, messages);
+}
+
 BilanReapplication reappliquerToutesLesSecurites(foncDocBase& docbase, const SuiviReapplication& suivi,
                                                  const std::atomic<bool>* annuler) {
   const auto debut = std::chrono::steady_clock::now();

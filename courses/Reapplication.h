@@ -71,6 +71,10 @@ struct BilanReapplication {
 // would take people's access away. While it runs the docbase's messages are collected into the
 // failures instead of being shown. `annuler` is read between two projects. Must not be called
 // inside an open transaction, which every project would join (throws DFCLib::Error).
+// One project's re-apply, as the full run does it, in its own transaction. Returns the
+// sub-folders re-created; throws DFCLib::Error with what went wrong, the project left as it was.
+std::vector<std::string> reappliquerUnProjet(foncDocBase& docbase, const std::string& projet);
+
 BilanReapplication reappliquerToutesLesSecurites(foncDocBase& docbase, const SuiviReapplication& suivi = {},
                                                  const std::atomic<bool>* annuler = nullptr);
 

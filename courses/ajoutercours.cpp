@@ -112,18 +112,20 @@ void ajoutercours::OKButton_Click() {
     return;
   }
   try {
-    if (docu().dossiercoursexiste(*numero)) {
-      messages_.show("numéro de cours existant - opération annulée", MessageIcon::Warning, MessageButtons::Ok);
+    const auto existant = [&] {
+      messages_.show(tolvane::courses::kCoursExistant, MessageIcon::Warning, MessageButtons::Ok);
       terminer();
-      return;
-    }
-    std::string id;
+    };
+    if (docu().dossiercoursexiste(*numero)) return existant();
+    std::optional<std::string> id;
     {
       tolvane::desktop::WaitCursor attente;
       id = tolvane::courses::creerProjetCours(docu(), *numero);
     }
+    // Another desk created it since the check above.
+    if (!id) return existant();
     try {
-      docu().afficherproprietes(id, static_cast<std::uintptr_t>(winId()));
+      docu().afficherproprietes(*id, static_cast<std::uintptr_t>(winId()));
     } catch (const std::exception& e) {
       // The project exists: a property sheet that cannot open is told, and the work goes on.
       messages_.show(e.what(), MessageIcon::Warning, MessageButtons::Ok);

@@ -66,7 +66,7 @@ TEST(NumeroDeCours, BuiltFromTheThreeBoxes) {
 }
 
 TEST_F(CoursLogicTest, CreationCopiesTheSevenPartsEachWithItsAcl) {
-  const std::string id = courses::creerProjetCours(f.docbase(), "410-ABC-12-00-1");
+  const std::string id = courses::creerProjetCours(f.docbase(), "410-ABC-12-00-1").value();
   const std::string projet = kCours + "410-ABC-12-00-1";
   EXPECT_EQ(f.idAt(projet), id);
   EXPECT_EQ(f.aclDe(projet), "ACL_PROJET_COURS");
@@ -102,6 +102,10 @@ TEST_F(CoursLogicTest, AFailureAtTheFifthCopyLeavesNothingAndNamesTheStep) {
   f.fixture().dql("CREATE dossier_maitre OBJECT SET object_name = 'Suivi après diffusion' LINK '/Projet "
                   "Cours/Gabarit No. de projet de cours'");
   EXPECT_NO_THROW(courses::creerProjetCours(f.docbase(), "410-ABC-12-00-1"));
+  // Made once: a second creation finds it there and touches nothing.
+  const auto avant = f.compte("select r_object_id from dm_folder");
+  EXPECT_EQ(courses::creerProjetCours(f.docbase(), "410-ABC-12-00-1"), std::nullopt);
+  EXPECT_EQ(f.compte("select r_object_id from dm_folder"), avant);
 }
 
 TEST_F(CoursLogicTest, RepairRecreatesEachMissingPartWithItsOwnAcl) {

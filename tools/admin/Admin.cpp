@@ -193,12 +193,16 @@ int creerCours(foncDocBase& docbase, const LigneDeCommande& ligne, Console& c) {
     return kRefus;
   }
   if (docbase.dossiercoursexiste(*numero)) {
-    c.erreurs << "numéro de cours existant - opération annulée\n";
+    c.erreurs << courses::kCoursExistant << "\n";
     return kEchec;
   }
   try {
-    const std::string id = courses::creerProjetCours(docbase, *numero);
-    c.sortie << "Projet de cours créé : /Projet Cours/" << *numero << " (" << id << ")\n";
+    const auto id = courses::creerProjetCours(docbase, *numero);
+    if (!id) {
+      c.erreurs << courses::kCoursExistant << "\n";
+      return kEchec;
+    }
+    c.sortie << "Projet de cours créé : /Projet Cours/" << *numero << " (" << *id << ")\n";
     return kReussi;
   } catch (const std::exception& e) {
     c.erreurs << e.what() << "\nLe projet n'a pas été créé.\n";
