@@ -4,6 +4,9 @@
 // when it saves (every folder back on its ACL with its people, in one transaction).
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
@@ -33,13 +36,18 @@ struct Docbase {
   SilentMessages messages;
   foncDocBase docbase{messages};
   std::string cours = "500-100400-EA";
+  std::string name;
   Docbase() {
     const char* dir = std::getenv("TOLVANE_BENCH_DIR");
     ::setenv("TOLVANE_DOCBASES", dir && *dir ? dir : "/tmp/tolvane-bench", 1);
     docbase::registerEngine();
-    const std::string name = "scale_5000_1000000_acl";
-    if (!std::filesystem::exists(docbase::docbaseFile(name))) {
-      std::cerr << "Run dql_bench first: it generates " << docbase::docbaseFile(name) << "\n";
+    const auto size = [](const char* variable, const char* fallback) {
+      const char* value = std::getenv(variable);
+      return std::string(value && *value ? value : fallback);
+    };
+    name = "scale_" + size("TOLVANE_BENCH_COURSES", "5000") + "_" + size("TOLVANE_BENCH_DOCUMENTS", "1000000") + "_acl";
+    if (!docbase::findDocbase(name)) {
+      std::cerr << "Run dql_bench first, with the same TOLVANE_BENCH_* settings: it generates " << name << "\n";
       std::exit(1);
     }
     if (!docbase.connecterDocbase(name, "ROVIDOVUV", "tolvane")) std::exit(1);
@@ -93,6 +101,51 @@ void BM_ReapplyAll(benchmark::State& state) {
   state.counters["failed"] = static_cast<double>(echecs);
 }
 BENCHMARK(BM_ReapplyAll)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The same re-apply shared among several desks at once, each a process with its own login
+// taking every n-th project: what a shared docbase gives when managers re-apply together.
+void BM_ReapplyDesks(benchmark::State& state) {
+  auto& f = fixture();
+  const int desks = static_cast<int>(state.range(0));
+  std::vector<std::string> projets;
+  {
+    auto rows = f.docbase.execQuery(tolvane::courses::kRequeteProjetsCours);
+    while (rows->next()) projets.push_back(rows->getTypedObject().getString("object_name"));
+    rows->close();
+  }
+  std::size_t failed = 0;
+  for (auto _ : state) {
+    std::vector<pid_t> children;
+    for (int d = 0; d < desks; ++d) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        SilentMessages messages;
+        foncDocBase desk(messages);
+        if (!desk.connecterDocbase(f.name, "ROVIDOVUV", "tolvane")) ::_exit(2);
+        int status = 0;
+        for (std::size_t i = static_cast<std::size_t>(d); i < projets.size(); i += static_cast<std::size_t>(desks)) {
+          try {
+            tolvane::courses::reappliquerUnProjet(desk, projets[i]);
+          } catch (const std::exception& e) {
+            std::cerr << "desk " << d << ", " << projets[i] << ": " << e.what() << "\n";
+            status = 1;
+          }
+        }
+        ::_exit(status);
+      }
+      children.push_back(child);
+    }
+    for (const pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+  }
+  state.counters["projects_per_s"] = benchmark::Counter(static_cast<double>(projets.size() * state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+  state.counters["failed_desks"] = static_cast<double>(failed);
+}
+BENCHMARK(BM_ReapplyDesks)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // What the process has written to storage so far, as the kernel counts it.
 long long bytesWritten() {

@@ -56,15 +56,15 @@ struct Fixture {
     client = DFCLib::newClientX();
     login.setUser("ROVIDOVUV");
     login.setPassword("tolvane");
-    if (!std::filesystem::exists(docbase::docbaseFile(name))) {
-      std::cerr << "Generating " << docbase::docbaseFile(name) << " (once)...\n";
+    if (!docbase::findDocbase(name)) {
+      std::cerr << "Generating " << name << " in " << base.string() << " (once)...\n";
       try {
         docbase::createDocbase(name, "ROVIDOVUV", "tolvane");
         auto s = client->getLocalClient().newSession(name, login);
         docbase::tools::generateScaleDocbase(*s, TOLVANE_DEMO_TYPES, sizes);
         s->disconnect();
       } catch (...) {
-        std::filesystem::remove(docbase::docbaseFile(name));
+        if (const auto made = docbase::findDocbase(name)) std::filesystem::remove(made->entry);
         throw;
       }
     }
@@ -126,12 +126,18 @@ void fill(QueryPair& q, const std::vector<std::string>& values, Make make) {
   }
 }
 
+// The hand-written SQL speaks the store's own dialect.
+bool onPostgres() { return fixture().connection().dialect().name() == "postgres"; }
+std::string joined(const std::string& column) {
+  return (onPostgres() ? "string_agg(" : "group_concat(") + column + ", ', ')";
+}
+
 std::vector<QueryPair> queries() {
   const std::string course = "select r_object_id, object_name, titre_cours, programme, etat_a, charge_projet "
                              "from dossier_projet_cours";
   const std::string courseSql =
-      "SELECT c.r_object_id, s.object_name, c.titre_cours, c.programme, c.etat_a, "
-      "group_concat(r.charge_projet, ', ') FROM dossier_projet_cours_s c "
+      "SELECT c.r_object_id, s.object_name, c.titre_cours, c.programme, c.etat_a, " +
+      joined("r.charge_projet") + " FROM dossier_projet_cours_s c "
       "JOIN dm_sysobject_s s ON s.r_object_id = c.r_object_id "
       "LEFT JOIN dossier_projet_cours_r r ON r.r_object_id = c.r_object_id ";
   const std::vector<std::string> courseColumns = {"r_object_id", "object_name", "titre_cours",
@@ -154,11 +160,11 @@ std::vector<QueryPair> queries() {
 
   std::vector<QueryPair> all;
   all.push_back({"course_list", {course + " order by r_object_id"},
-                 courseSql + "WHERE s.i_is_deleted = 0 GROUP BY c.r_object_id ORDER BY c.r_object_id", {{}},
+                 courseSql + "WHERE s.i_is_deleted = 0 GROUP BY c.r_object_id, s.object_name ORDER BY c.r_object_id", {{}},
                  courseColumns});
 
   QueryPair byState{"course_list_by_state", {},
-                    courseSql + "WHERE c.etat_a = ? AND s.i_is_deleted = 0 GROUP BY c.r_object_id ORDER BY c.r_object_id",
+                    courseSql + "WHERE c.etat_a = ? AND s.i_is_deleted = 0 GROUP BY c.r_object_id, s.object_name ORDER BY c.r_object_id",
                     {}, courseColumns};
   fill(byState, states, [&](const std::string& v) { return course + " where etat_a = " + quoted(v) + " order by r_object_id"; });
   all.push_back(byState);
@@ -172,8 +178,8 @@ std::vector<QueryPair> queries() {
        {"select r_object_id, object_name, subject, projet_type, etat_a, pers_responsable, serv_responsable "
         "from dossier_projet_general order by r_object_id"},
        "SELECT g.r_object_id, s.object_name, s.subject, g.projet_type, g.etat_a, "
-       "(SELECT group_concat(pers_responsable, ', ') FROM dossier_projet_general_r r WHERE r.r_object_id = g.r_object_id), "
-       "(SELECT group_concat(serv_responsable, ', ') FROM dossier_projet_general_r r WHERE r.r_object_id = g.r_object_id) "
+       "(SELECT " + joined("pers_responsable") + " FROM dossier_projet_general_r r WHERE r.r_object_id = g.r_object_id), "
+       "(SELECT " + joined("serv_responsable") + " FROM dossier_projet_general_r r WHERE r.r_object_id = g.r_object_id) "
        "FROM dossier_projet_general_s g JOIN dm_sysobject_s s ON s.r_object_id = g.r_object_id "
        "WHERE s.i_is_deleted = 0 ORDER BY g.r_object_id",
        {{}},
@@ -222,7 +228,7 @@ std::vector<QueryPair> queries() {
 
   // The groups are read first, by their names, and their rows then by id.
   QueryPair service{"service_users", {},
-                    "SELECT DISTINCT r.users_names, r.groups_names FROM dm_group_s g CROSS JOIN dm_group_r r "
+                    "SELECT DISTINCT r.users_names, r.groups_names FROM dm_group_s g JOIN dm_group_r r "
                     "ON r.r_object_id = g.r_object_id WHERE g.group_name IN (?, ?)",
                     {}, {"users_names", "groups_names"}};
   for (const auto& a : groups) {
