@@ -8,4 +8,5 @@ tolvane_build
 cd "$TOLVANE_ROOT/build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "${TOLVANE_JOBS:-2}"
 echo "== the same suite on PostgreSQL =="
-pg_virtualenv -t -o fsync=off "$TOLVANE_ROOT/scripts/test-on-postgres.sh"
+# Window tests log in many times in one process, and each session is a connection to the server.
+pg_virtualenv -t -o fsync=off -o max_connections=400 "$TOLVANE_ROOT/scripts/test-on-postgres.sh"
