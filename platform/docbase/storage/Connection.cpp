@@ -50,7 +50,16 @@ void Connection::commit() {
   if (depth_ == 0) throw DFCLib::Error("no transaction is open");
   Ending ending(ending_);
   if (depth_ == 1) {
-    executeScript("COMMIT");
+    try {
+      executeScript("COMMIT");
+    } catch (...) {
+      // A commit the store turned into a rollback has ended the transaction all the same.
+      if (!transactionOpen()) {
+        depth_ = 0;
+        kept_.clear();
+      }
+      throw;
+    }
     kept_.clear();
   } else {
     executeScript("RELEASE SAVEPOINT sp" + std::to_string(depth_ - 1));

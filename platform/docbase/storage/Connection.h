@@ -34,6 +34,8 @@ class Connection {
   virtual void executeScript(std::string_view sql) = 0;
   // Rows changed by the last statement run.
   virtual int changes() const = 0;
+  // Whether the store holds a transaction open on this connection.
+  virtual bool transactionOpen() const = 0;
   // What the store itself finds wrong with its pages, indexes and links; empty when sound.
   virtual std::vector<std::string> integrityProblems() = 0;
 

@@ -300,9 +300,17 @@ class PostgresConnection final : public Connection {
       fail(r.get());
     }
     if (sql.find("ROLLBACK") != std::string_view::npos) timeoutSet_ = -1;  // a SET undone with it
+    // The server ends a transaction that had a failed statement with a rollback, even when told
+    // to commit: that must not pass for a commit.
+    if (sql == "COMMIT" && std::string_view(PQcmdStatus(r.get())) == "ROLLBACK") {
+      timeoutSet_ = -1;
+      throw DFCLib::Error("the transaction could not be committed, since one of its statements failed: "
+                          "nothing of it was kept");
+    }
   }
 
   int changes() const override { return changes_; }
+  bool transactionOpen() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
   std::vector<std::string> integrityProblems() override {
     // The server keeps its own pages and holds every key and link as a constraint.

@@ -141,6 +141,7 @@ class SqliteConnection final : public Connection {
   }
 
   int changes() const override { return sqlite3_changes(db_); }
+  bool transactionOpen() const override { return sqlite3_get_autocommit(db_) == 0; }
 
   std::vector<std::string> integrityProblems() override {
     std::vector<std::string> problems;

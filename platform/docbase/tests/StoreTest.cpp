@@ -122,6 +122,28 @@ TEST_F(StoreTest, AFailedSaveInsideATransactionUndoesOnlyItself) {
   EXPECT_TRUE(session_->getObjectByPath("/Keep/One"));
 }
 
+// A statement that fails inside a transaction, its error caught, and then a commit: the store
+// either keeps the work done before it (SQLite) or refuses the commit and keeps nothing (a
+// server), but never says "committed" while keeping nothing.
+TEST_F(StoreTest, ACommitAfterAFailedStatementNeverPassesForOneThatKeptNothing) {
+  db().begin();
+  db().execute("UPDATE dmi_docbase_config SET owner_name = 'avant échec'");
+  EXPECT_THROW(db().execute("INSERT INTO dmi_object_type (r_object_id, r_object_type) VALUES (NULL, NULL)"),
+               DFCLib::Error);
+  bool committed = false;
+  try {
+    db().commit();
+    committed = true;
+  } catch (const DFCLib::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("could not be committed"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(db().scalar("SELECT owner_name FROM dmi_docbase_config").value_or("") == "avant échec", committed);
+  EXPECT_EQ(committed, !onServer());
+  // The connection goes on either way.
+  EXPECT_EQ(db().transactionDepth(), 0);
+  EXPECT_NO_THROW(runDql(*session_, "select count(*) from dm_user"));
+}
+
 TEST_F(StoreTest, IdsAreNeverHandedOutTwiceAfterARollback) {
   const auto sequence = [](const DFCLib::PersistentObject& o) { return o.objectId().text().substr(8); };
   makeFolder("/Ids");
