@@ -219,9 +219,10 @@ class PostgresConnection final : public Connection {
       throw DFCLib::Error("cannot reach the docbase server of '" + name_ + "': " + why);
     }
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    executeScript("SET client_encoding = 'UTF8'; SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
-                  "SET extra_float_digits = 1; SET lock_timeout = " +
-                  std::to_string(options.busyTimeoutMs) + "; SET statement_timeout = 0");
+    settings_ = "SET client_encoding = 'UTF8'; SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
+                "SET extra_float_digits = 1; SET lock_timeout = " +
+                std::to_string(options.busyTimeoutMs) + "; SET statement_timeout = 0";
+    executeScript(settings_);
   }
 
   ~PostgresConnection() override { PQfinish(conn_); }
@@ -289,8 +290,14 @@ class PostgresConnection final : public Connection {
   }
 
   void executeScript(std::string_view sql) override {
+    if (sql == "ROLLBACK" && PQstatus(conn_) != CONNECTION_OK) {
+      // The server dropped the transaction with the connection: nothing of it was kept.
+      timeoutSet_ = -1;
+      return;
+    }
     beforeStatement();
     Result r(PQexec(conn_, std::string(sql).c_str()));
+    if (lostBetweenTransactions(r.get(), sql.rfind("BEGIN", 0) == 0)) r.reset(PQexec(conn_, std::string(sql).c_str()));
     const auto status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
       // A transaction that failed to open (its lock not granted in time) is not left half open.
@@ -329,13 +336,44 @@ class PostgresConnection final : public Connection {
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) fail(r.get());
   }
 
+  // Between transactions, a connection the server dropped (a restart, a network cut, an idle
+  // session ended) is opened again, so a desk left open overnight goes on working. Inside one,
+  // its work is gone with the connection: the statement fails and the transaction must end.
+  void reconnectIfLost() {
+    if (PQstatus(conn_) == CONNECTION_OK || transactionDepth() > 0) return;
+    PQreset(conn_);
+    statements_.clear();
+    timeoutSet_ = 0;
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      std::string why = PQerrorMessage(conn_);
+      while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+      throw DFCLib::Error("cannot reach the docbase server of '" + name_ + "': " + why);
+    }
+    Result r(PQexec(conn_, settings_.c_str()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) fail(r.get());
+  }
+
+  // Whether a statement that failed did so only because the connection had been dropped before
+  // it could run, and may run again on a new one: only one that changes nothing by itself (a
+  // read, or the opening of a transaction), and only between transactions.
+  bool lostBetweenTransactions(const PGresult* result, bool harmless) {
+    const auto status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || !harmless) return false;
+    if (PQstatus(conn_) == CONNECTION_OK || transactionDepth() > 0) return false;
+    reconnectIfLost();
+    return true;
+  }
+
   // The limit of the statement clock, as the server's own statement_timeout.
   void beforeStatement() {
     if (pastDeadline()) failTimeLimit();
+    reconnectIfLost();
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return;  // the statement will say so
     const long long wanted = clockRunning() ? static_cast<long long>(limit_.count()) : timeoutSet_ < 0 ? 0 : timeoutSet_;
     if (wanted == timeoutSet_) return;
-    Result r(PQexec(conn_, ("SET statement_timeout = " + std::to_string(wanted)).c_str()));
+    const std::string set = "SET statement_timeout = " + std::to_string(wanted);
+    Result r(PQexec(conn_, set.c_str()));
+    if (lostBetweenTransactions(r.get(), true)) r.reset(PQexec(conn_, set.c_str()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) fail(r.get());
     timeoutSet_ = wanted;
   }
@@ -362,6 +400,7 @@ class PostgresConnection final : public Connection {
       if (std::holds_alternative<double>(params[i])) types[i] = kFloat8Oid;
     }
     Result r(PQprepare(conn_, p.name.c_str(), text.c_str(), count, types.data()));
+    if (lostBetweenTransactions(r.get(), true)) r.reset(PQprepare(conn_, p.name.c_str(), text.c_str(), count, types.data()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && sqlState(r.get()) == "42P18") {
       // A value standing alone, with nothing to type it by: a text.
       for (auto& t : types) t = t ? t : kTextOid;
@@ -427,6 +466,7 @@ class PostgresConnection final : public Connection {
         statements_.clear();
         if (attempt < kRetries) continue;
       }
+      if (attempt < kRetries && lostBetweenTransactions(r.get(), isRead(sql))) continue;
       return r;
     }
   }
@@ -464,9 +504,15 @@ class PostgresConnection final : public Connection {
                         (state.empty() ? std::string("none") : state) + ")");
   }
 
+  static bool isRead(std::string_view sql) {
+    while (!sql.empty() && (sql.front() == ' ' || sql.front() == '\n')) sql.remove_prefix(1);
+    return sql.rfind("SELECT", 0) == 0;
+  }
+
   static constexpr int kRetries = 5;
   static constexpr std::size_t kMaxStatements = 512;
   std::string name_;
+  std::string settings_;  // what every new connection is set to
   PGconn* conn_ = nullptr;
   std::unordered_map<std::string, Prepared> statements_;
   int counter_ = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "DocbaseFixture.h"
@@ -142,6 +143,43 @@ TEST_F(StoreTest, ACommitAfterAFailedStatementNeverPassesForOneThatKeptNothing) 
   // The connection goes on either way.
   EXPECT_EQ(db().transactionDepth(), 0);
   EXPECT_NO_THROW(runDql(*session_, "select count(*) from dm_user"));
+}
+
+// A desk left open while its server restarted, or while a network cut ended its session:
+// between transactions the connection is opened again and the work goes on; inside one, the
+// work is gone with the connection, the statement says so, and ending the transaction is quiet.
+TEST_F(StoreTest, AConnectionTheServerDroppedIsOpenedAgainBetweenTransactions) {
+  if (!onServer()) GTEST_SKIP() << "a docbase file has no connection to lose";
+  const auto server = openPostgres(std::getenv("TOLVANE_DOCBASE_SERVER"), {});
+  const auto dropConnection = [&] {
+    const auto pid = db().scalar("SELECT pg_backend_pid()").value();
+    EXPECT_EQ(server->scalar("SELECT pg_terminate_backend(?, 10000)", {std::stoll(pid)}), "1");
+    return pid;
+  };
+
+  // A read, and then a write, each after the server dropped the connection.
+  const auto first = dropConnection();
+  EXPECT_NO_THROW(runDql(*session_, "select count(*) from dm_user"));
+  EXPECT_NE(db().scalar("SELECT pg_backend_pid()"), first);
+  dropConnection();
+  EXPECT_NO_THROW(makeFolder("/Reconnected/Write"));
+  EXPECT_TRUE(session_->getObjectByPath("/Reconnected/Write"));
+
+  // Dropped in the middle of a transaction.
+  session_->beginTrans();
+  makeFolder("/Lost/Before");
+  dropConnection();
+  try {
+    makeFolder("/Lost/After");
+    ADD_FAILURE() << "a save on a dropped connection passed";
+  } catch (const DFCLib::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("connection to the docbase server"), std::string::npos) << e.what();
+  }
+  EXPECT_NO_THROW(session_->abortTrans());
+  EXPECT_EQ(db().transactionDepth(), 0);
+  EXPECT_FALSE(session_->getObjectByPath("/Lost"));
+  EXPECT_NO_THROW(makeFolder("/Lost/Again"));
+  EXPECT_TRUE(session_->getObjectByPath("/Lost/Again"));
 }
 
 TEST_F(StoreTest, IdsAreNeverHandedOutTwiceAfterARollback) {
