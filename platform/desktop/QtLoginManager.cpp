@@ -78,10 +78,15 @@ std::string QtLoginManager::login(const std::string& docbase, const std::string&
   try {
     session = local.newSession(values.docbase, info);
   } catch (const std::exception& e) {
+    // A refused password calls for typing it again; a server out of reach or a damaged docbase
+    // does not, and the user must see which it was.
+    const auto* error = dynamic_cast<const DFCLib::Error*>(&e);
+    const bool refused = error && error->number() == DFCLib::kLoginRefused;
+    const QString docbase = QString::fromStdString(values.docbase);
     std::lock_guard guard(lock());
     previous().failure =
-        QStringLiteral("La connexion à « %1 » a échoué. Vérifiez l'utilisateur et le mot de passe.")
-            .arg(QString::fromStdString(values.docbase));
+        refused ? QStringLiteral("La connexion à « %1 » a échoué. Vérifiez l'utilisateur et le mot de passe.").arg(docbase)
+                : QStringLiteral("La connexion à « %1 » a échoué : %2").arg(docbase, QString::fromStdString(e.what()).simplified());
     previous().detail = QString::fromStdString(e.what());
     throw;
   }

@@ -10,11 +10,15 @@ namespace DFCLib {
 class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message, int number = 0);
-  // A caller-chosen code; the repository itself always uses 0.
+  // A caller-chosen code; the repository itself uses 0, or kLoginRefused below.
   int number() const noexcept { return number_; }
 
  private:
   int number_;
 };
+
+// The user name or password was not accepted (as opposed to a docbase that could not be reached
+// or read): the one failure a login dialog answers by asking for them again.
+inline constexpr int kLoginRefused = 1;
 
 }  // namespace DFCLib

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
+#include <fstream>
 
 #include "LoginDialog.h"
 #include "PropertySheet.h"
@@ -129,6 +130,35 @@ class DesktopTest : public QObject {
     QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
     QCOMPARE(message, QString());
     QCOMPARE(seen.user, std::string("gestion"));
+  }
+
+  // A refused password is asked for again; a docbase out of reach says so, and why, instead.
+  void aFailedLoginSaysWhetherThePasswordOrTheDocbaseFailed() {
+    std::ofstream(fixture_->directory() / "horsligne.pgdocbase") << "host=127.0.0.1 port=1 dbname=absente\n";
+    struct Case {
+      QString docbase, password, says, neverSays;
+    };
+    const Case cases[] = {
+        {"ecole", "faux", "Vérifiez l'utilisateur et le mot de passe", "cannot reach"},
+        {"horsligne", "tolvane", "a échoué : cannot reach the docbase server of 'horsligne'", "Vérifiez"},
+    };
+    for (const auto& c : cases) {
+      QtLoginManager::forgetTypedValues();
+      QtLoginManager::setDialogRunner([&](LoginDialog& dialog) {
+        dialog.findChild<QComboBox*>("docbase")->setCurrentText(c.docbase);
+        typeInto(dialog, "gestion", c.password);
+        return dialog.result() == QDialog::Accepted;
+      });
+      QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
+      QString message;
+      QtLoginManager::setDialogRunner([&](LoginDialog& dialog) {
+        message = dialog.findChild<QLabel*>("message")->text();
+        return false;
+      });
+      QVERIFY_THROWS_EXCEPTION(DFCLib::Error, QtLoginManager().login("", "", "", "", 0));
+      QVERIFY2(message.contains(c.says), qPrintable(message));
+      QVERIFY2(!message.contains(c.neverSays), qPrintable(message));
+    }
   }
 
   void whatTheCallerGivesComesBeforeWhatWasTyped() {

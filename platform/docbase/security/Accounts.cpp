@@ -78,7 +78,8 @@ Account authenticate(Connection& db, std::string_view docbase, std::string_view 
   }
   if (!ok) {
     throw DFCLib::Error("login refused on docbase '" + std::string(docbase) +
-                        "': wrong user name or password, or the account is not active");
+                            "': wrong user name or password, or the account is not active",
+                        DFCLib::kLoginRefused);
   }
   return account;
 }
