@@ -210,7 +210,12 @@ class PostgresConnection final : public Connection {
  public:
   PostgresConnection(const std::string& conninfo, const PostgresOptions& options)
       : name_(options.displayName.empty() ? conninfo : options.displayName) {
-    conn_ = PQconnectdb(conninfo.c_str());
+    // A server out of reach answers nothing: give up after a while rather than the system's
+    // minutes, unless the entry or the environment says how long to wait.
+    const char* timeout = std::getenv("PGCONNECT_TIMEOUT") ? nullptr : "10";
+    const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* const values[] = {timeout, conninfo.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keywords, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
       std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
       while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
