@@ -85,8 +85,10 @@ std::string QtLoginManager::login(const std::string& docbase, const std::string&
     const QString docbase = QString::fromStdString(values.docbase);
     std::lock_guard guard(lock());
     previous().failure =
-        refused ? QStringLiteral("La connexion à « %1 » a échoué. Vérifiez l'utilisateur et le mot de passe.").arg(docbase)
-                : QStringLiteral("La connexion à « %1 » a échoué : %2").arg(docbase, QString::fromStdString(e.what()).simplified());
+        refused ? QStringLiteral("La connexion à « %1 » a échoué. Vérifiez l'utilisateur et le mot de passe.")
+                      .arg(docbase)
+                : QStringLiteral("La connexion à « %1 » a échoué : %2")
+                      .arg(docbase, QString::fromStdString(e.what()).simplified());
     previous().detail = QString::fromStdString(e.what());
     throw;
   }

@@ -217,8 +217,7 @@ class PostgresConnection final : public Connection {
     const char* const values[] = {timeout, conninfo.c_str(), nullptr};
     conn_ = PQconnectdbParams(keywords, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-      std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
-      while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+      const std::string why = conn_ ? unreachable() : "out of memory";
       PQfinish(conn_);
       conn_ = nullptr;
       throw DFCLib::Error("cannot reach the docbase server of '" + name_ + "': " + why);
@@ -302,7 +301,9 @@ class PostgresConnection final : public Connection {
     }
     beforeStatement();
     Result r(PQexec(conn_, std::string(sql).c_str()));
-    if (lostBetweenTransactions(r.get(), sql.rfind("BEGIN", 0) == 0)) r.reset(PQexec(conn_, std::string(sql).c_str()));
+    if (lostBetweenTransactions(r.get(), sql.rfind("BEGIN", 0) == 0)) {
+      r.reset(PQexec(conn_, std::string(sql).c_str()));
+    }
     const auto status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
       // A transaction that failed to open (its lock not granted in time) is not left half open.
@@ -341,6 +342,13 @@ class PostgresConnection final : public Connection {
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) fail(r.get());
   }
 
+  // Why the last attempt to connect failed, in libpq's words.
+  std::string unreachable() const {
+    std::string why = PQerrorMessage(conn_);
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    return why;
+  }
+
   // Between transactions, a connection the server dropped (a restart, a network cut, an idle
   // session ended) is opened again, so a desk left open overnight goes on working. Inside one,
   // its work is gone with the connection: the statement fails and the transaction must end.
@@ -350,9 +358,7 @@ class PostgresConnection final : public Connection {
     statements_.clear();
     timeoutSet_ = 0;
     if (PQstatus(conn_) != CONNECTION_OK) {
-      std::string why = PQerrorMessage(conn_);
-      while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-      throw DFCLib::Error("cannot reach the docbase server of '" + name_ + "': " + why);
+      throw DFCLib::Error("cannot reach the docbase server of '" + name_ + "': " + unreachable());
     }
     Result r(PQexec(conn_, settings_.c_str()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) fail(r.get());
@@ -405,7 +411,9 @@ class PostgresConnection final : public Connection {
       if (std::holds_alternative<double>(params[i])) types[i] = kFloat8Oid;
     }
     Result r(PQprepare(conn_, p.name.c_str(), text.c_str(), count, types.data()));
-    if (lostBetweenTransactions(r.get(), true)) r.reset(PQprepare(conn_, p.name.c_str(), text.c_str(), count, types.data()));
+    if (lostBetweenTransactions(r.get(), true)) {
+      r.reset(PQprepare(conn_, p.name.c_str(), text.c_str(), count, types.data()));
+    }
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && sqlState(r.get()) == "42P18") {
       // A value standing alone, with nothing to type it by: a text.
       for (auto& t : types) t = t ? t : kTextOid;
